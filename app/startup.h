@@ -1,0 +1,5 @@
+#pragma once
+// The program's start-up sequence, from the application object to the end of the main
+// loop; main() and the tests run the same steps.
+
+void RunProgram();

@@ -1,0 +1,266 @@
+#include "controls.h"
+
+#include "forms.h"
+#include "qtbridge.h"
+#include "widgets.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QPainter>
+#include <QPushButton>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace forms {
+namespace {
+const char *const ControlProperty = "forms.control";
+
+// A label as the desktop programs of old drew it: one line, own background, "&" marks
+// the next character; it stays a QLabel so screen readers read its text.
+class LabelWidget : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize measure() const
+    {
+        QFontMetrics fm(font());
+        const QString t = text();
+        if (t.isEmpty())
+            return {fm.horizontalAdvance(QLatin1Char(' ')), fm.height()};
+        QSize s = fm.size(Qt::TextShowMnemonic | Qt::TextSingleLine, t);
+        return {s.width(), fm.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine |
+                               Qt::TextShowMnemonic,
+                   text());
+    }
+};
+} // namespace
+
+QColor toQColor(TColor color)
+{
+    if (color == clBtnFace)
+        return QApplication::palette().color(QPalette::Window);
+    if (color == clWindowText)
+        return QApplication::palette().color(QPalette::WindowText);
+    return QColor(int(color.Value & 0xFF), int(color.Value >> 8 & 0xFF),
+                  int(color.Value >> 16 & 0xFF));
+}
+
+QFont toQFont(const TFontSpec &spec, const QFont &base)
+{
+    QFont f = base;
+    if (spec.Name)
+        f.setFamily(QString::fromLatin1(spec.Name));
+    if (spec.Height > 0)
+        f.setPixelSize(spec.Height);
+    f.setBold(spec.Style == TFontStyle::Bold);
+    return f;
+}
+
+QPixmap picture(const char *name)
+{
+    QPixmap p(QStringLiteral(":/pictures/%1.xpm").arg(QString::fromLatin1(name)));
+    if (p.isNull())
+        throw Exception(FormatMessage("Picture %s not found", name));
+    return p;
+}
+
+TControl *controlOf(const QWidget *widget)
+{
+    return widget ? static_cast<TControl *>(widget->property(ControlProperty).value<void *>())
+                  : nullptr;
+}
+} // namespace forms
+
+using namespace forms;
+
+// ---------------------------------------------------------------------------------------
+// TControl
+
+TControl::TControl(TWinControl *parent, AnsiString name) : parent_(parent), name_(std::move(name))
+{
+}
+
+TControl::~TControl() = default;
+
+void TControl::Attach(QWidget *widget)
+{
+    widget_ = widget;
+    widget->setObjectName(QString::fromLatin1(name_.c_str()));
+    widget->setProperty(ControlProperty, QVariant::fromValue<void *>(this));
+    visible_ = true;
+}
+
+TForm *TControl::Form() const
+{
+    const TControl *c = this;
+    while (c->parent_)
+        c = c->parent_;
+    return dynamic_cast<TForm *>(const_cast<TControl *>(c));
+}
+
+bool TControl::Visible() const { return visible_; }
+
+void TControl::SetVisible(bool visible)
+{
+    visible_ = visible;
+    widget_->setVisible(visible);
+}
+
+bool TControl::Enabled() const { return enabled_; }
+
+void TControl::SetEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    widget_->setEnabled(enabled);
+}
+
+int TControl::Left() const { return widget_->x(); }
+int TControl::Top() const { return widget_->y(); }
+int TControl::Width() const { return widget_->width(); }
+int TControl::Height() const { return widget_->height(); }
+
+void TControl::SetBounds(const TRect &r)
+{
+    widget_->move(r.Left, r.Top);
+    if (r.Width > 0 && r.Height > 0)
+        widget_->resize(r.Width, r.Height);
+}
+
+void TControl::SetCaption(const AnsiString &caption)
+{
+    caption_ = caption;
+    CaptionChanged();
+}
+
+void TControl::SetHint(const AnsiString &hint, bool show)
+{
+    hint_ = hint;
+    widget_->setToolTip(show ? toQt(hint) : QString());
+    if (widget_->accessibleDescription().isEmpty())
+        widget_->setAccessibleDescription(toQt(hint));
+}
+
+void TControl::SetFont(const TFontSpec &font)
+{
+    widget_->setFont(toQFont(font, widget_->font()));
+    CaptionChanged(); // a label measures itself again
+}
+
+bool TControl::CanFocus() const
+{
+    const TForm *form = Form();
+    if (!form)
+        return false;
+    for (const TControl *c = this; c != form; c = c->parent_)
+        if (!c->visible_ || !c->enabled_)
+            return false;
+    return true;
+}
+
+void TControl::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+
+// ---------------------------------------------------------------------------------------
+// TWinControl
+
+void TWinControl::ApplyTabOrder()
+{
+    std::vector<TControl *> order;
+    for (const auto &c : children_)
+        if (c->TabOrder() >= 0)
+            order.push_back(c.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](TControl *a, TControl *b) { return a->TabOrder() < b->TabOrder(); });
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1]->Widget(), order[i]->Widget());
+}
+
+TColor TWinControl::BackgroundColor() const
+{
+    return Parent() ? Parent()->BackgroundColor() : clBtnFace;
+}
+
+// ---------------------------------------------------------------------------------------
+// Simple controls
+
+TLabel::TLabel(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name))
+{
+    auto *w = new LabelWidget(parent->ClientWidget());
+    w->setAutoFillBackground(false);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, toQColor(parent->BackgroundColor()));
+    w->setPalette(pal);
+    Attach(w);
+    CaptionChanged();
+}
+
+void TLabel::CaptionChanged()
+{
+    auto *w = static_cast<LabelWidget *>(Widget());
+    w->setText(toQt(caption_));
+    w->resize(w->measure());
+    w->update();
+}
+
+TButton::TButton(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name))
+{
+    auto *w = new QPushButton(parent->ClientWidget());
+    // Enter presses the button that has the focus; no button is a window's default.
+    w->setAutoDefault(true);
+    w->setDefault(false);
+    QObject::connect(w, &QPushButton::clicked, w, [this] { Click(); });
+    Attach(w);
+}
+
+void TButton::Click() { Guarded(OnClick, this); }
+
+void TButton::CaptionChanged() { static_cast<QPushButton *>(Widget())->setText(toQt(caption_)); }
+
+TBitBtn::TBitBtn(TWinControl *parent, AnsiString name) : TButton(parent, std::move(name)) {}
+
+void TBitBtn::SetGlyph(const char *name)
+{
+    auto *w = static_cast<QPushButton *>(Widget());
+    QPixmap p = picture(name);
+    w->setIcon(QIcon(p));
+    w->setIconSize(p.size());
+}
+
+TImage::TImage(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name))
+{
+    auto *w = new QLabel(parent->ClientWidget());
+    w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Attach(w);
+}
+
+void TImage::SetPicture(const char *name) { static_cast<QLabel *>(Widget())->setPixmap(picture(name)); }
+
+TPanel::TPanel(TWinControl *parent, AnsiString name) : TWinControl(parent, std::move(name))
+{
+    auto *w = new QFrame(parent->ClientWidget());
+    w->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    w->setLineWidth(1);
+    Attach(w);
+}
+
+// ---------------------------------------------------------------------------------------
+
+void Guarded(const TNotifyEvent &handler, TObject *sender)
+{
+    if (!handler)
+        return;
+    try {
+        handler(sender);
+    } catch (...) {
+        Application->HandleException(sender);
+    }
+}

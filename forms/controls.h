@@ -1,0 +1,169 @@
+#pragma once
+// Controls: the program's view of the widgets on its windows. Each control is a real Qt
+// widget underneath, whose object name is the control's name, so tests and screen readers
+// find what the user sees; no Qt type shows in this header.
+
+#include "classes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class TWinControl;
+class TForm;
+
+// A colour: an RGB value or one of the system's colours.
+struct TColor {
+    std::uint32_t Value;
+    bool operator==(const TColor &) const = default;
+};
+constexpr TColor RGB(int r, int g, int b) { return {std::uint32_t(r | g << 8 | b << 16)}; }
+constexpr TColor clWhite = RGB(255, 255, 255);
+constexpr TColor clSkyBlue = RGB(166, 202, 240);
+constexpr TColor clBtnFace = {0x8000000F};
+constexpr TColor clWindowText = {0x80000008};
+
+enum class TFontStyle { Regular, Bold };
+
+// A font by face and character height in pixels at 96 dpi (8 points = 11 pixels).
+struct TFontSpec {
+    const char *Name = nullptr; // nullptr: the parent's font
+    int Height = 0;
+    TFontStyle Style = TFontStyle::Regular;
+};
+
+struct TRect {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+class TControl : public TObject {
+public:
+    TControl(const TControl &) = delete;
+    TControl &operator=(const TControl &) = delete;
+    ~TControl() override;
+
+    const AnsiString &Name() const { return name_; }
+    TWinControl *Parent() const { return parent_; }
+    // The window the control lies in.
+    TForm *Form() const;
+
+    bool Visible() const;
+    virtual void SetVisible(bool visible);
+    bool Enabled() const;
+    virtual void SetEnabled(bool enabled);
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetBounds(const TRect &r);
+
+    virtual AnsiString Caption() const { return caption_; }
+    virtual void SetCaption(const AnsiString &caption);
+    AnsiString Hint() const { return hint_; }
+    void SetHint(const AnsiString &hint, bool show = true);
+    // Switches the parent's font for a font of the control's own.
+    void SetFont(const TFontSpec &font);
+    // The tab order among the siblings; -1 for a control that takes no focus.
+    int TabOrder() const { return tabOrder_; }
+    void SetTabOrder(int order) { tabOrder_ = order; }
+
+    // The control lies in a window, and it and every parent up to (not including) the
+    // window are visible and enabled; the window's own visibility does not count.
+    bool CanFocus() const;
+    void SetFocus();
+
+    // For the framework and for tests.
+    QWidget *Widget() const { return widget_; }
+
+protected:
+    TControl(TWinControl *parent, AnsiString name);
+    // Called once by the constructor of a derived control with its widget.
+    void Attach(QWidget *widget);
+    virtual void CaptionChanged() {}
+    void Rename(const AnsiString &name) { name_ = name; }
+
+    AnsiString caption_;
+
+private:
+    friend class TWinControl;
+    TWinControl *parent_;
+    AnsiString name_;
+    AnsiString hint_;
+    int tabOrder_ = -1;
+    bool visible_ = true;
+    bool enabled_ = true;
+    QWidget *widget_ = nullptr;
+};
+
+// A control that holds other controls; it owns them.
+class TWinControl : public TControl {
+public:
+    const std::vector<std::unique_ptr<TControl>> &Controls() const { return children_; }
+    // Makes a child of this control; used by form layouts.
+    template <class C, class... A> C *Insert(A &&...args)
+    {
+        auto child = std::unique_ptr<C>(new C(this, std::forward<A>(args)...));
+        C *raw = child.get();
+        children_.push_back(std::move(child));
+        return raw;
+    }
+    // The widget that children are placed in (a tab sheet's page, a group box's frame).
+    virtual QWidget *ClientWidget() const { return Widget(); }
+    // Orders the keyboard focus of the children by their tab order.
+    void ApplyTabOrder();
+    // The colour children that fill their own rectangle use.
+    virtual TColor BackgroundColor() const;
+
+protected:
+    using TControl::TControl;
+
+private:
+    std::vector<std::unique_ptr<TControl>> children_;
+};
+
+// A static text that sizes itself to its text (keeping left and top), never wraps, fills
+// its own rectangle with its parent's colour and marks "&" accelerators.
+class TLabel : public TControl {
+public:
+    TLabel(TWinControl *parent, AnsiString name);
+
+protected:
+    void CaptionChanged() override;
+};
+
+class TButton : public TControl {
+public:
+    TButton(TWinControl *parent, AnsiString name);
+    TNotifyEvent OnClick;
+    // What a click of the user does: the handler, guarded.
+    void Click();
+
+protected:
+    void CaptionChanged() override;
+};
+
+// A push button showing a picture instead of a caption.
+class TBitBtn : public TButton {
+public:
+    TBitBtn(TWinControl *parent, AnsiString name);
+    void SetGlyph(const char *picture);
+};
+
+// A picture drawn at its own size from the top-left corner of its area.
+class TImage : public TControl {
+public:
+    TImage(TWinControl *parent, AnsiString name);
+    void SetPicture(const char *picture);
+};
+
+// A rectangle with a one-pixel sunken bevel that holds other controls.
+class TPanel : public TWinControl {
+public:
+    TPanel(TWinControl *parent, AnsiString name);
+};
+
+// Runs a handler so that a failure escaping it reaches the application's failure box and
+// never the event loop.
+void Guarded(const TNotifyEvent &handler, TObject *sender);

@@ -1,0 +1,428 @@
+#include "forms.h"
+
+#include "qtbridge.h"
+#include "widgets.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QTranslator>
+
+#include <algorithm>
+
+TApplication *Application = nullptr;
+
+namespace forms {
+namespace {
+
+// The top-level widget of a form: its close box goes through TForm::Close.
+class FormWindow : public QWidget {
+public:
+    explicit FormWindow(TForm *form) : form_(form) {}
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        e->ignore();
+        Guarded([this](TObject *) { form_->Close(); }, form_);
+    }
+
+private:
+    TForm *form_;
+};
+
+// Qt must never see an exception leave an event handler: anything that slips past the
+// handlers' own guards ends here and is reported like any other failure.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            if (Application)
+                Application->HandleException(nullptr);
+            return false;
+        }
+    }
+};
+
+// Disables every other visible and enabled window for as long as a modal window is up.
+class OtherWindowsDisabled {
+public:
+    explicit OtherWindowsDisabled(const TForm *except)
+    {
+        for (const auto &f : Application->Forms())
+            if (f.get() != except && f->Visible() && f->FormEnabled()) {
+                f->SetEnabled(false);
+                disabled_.push_back(f.get());
+            }
+    }
+    ~OtherWindowsDisabled()
+    {
+        for (TForm *f : disabled_)
+            f->SetEnabled(true);
+    }
+
+private:
+    std::vector<TForm *> disabled_;
+};
+
+QString displayText(const AnsiString &message)
+{
+    QString t = toQt(message);
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+// Shows a message box modally through the application's own loop.
+void runMessageBox(QMessageBox::Icon icon, const AnsiString &title, const AnsiString &message)
+{
+    QMessageBox box(icon, toQt(title), displayText(message), QMessageBox::NoButton);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setObjectName(icon == QMessageBox::Critical ? QStringLiteral("FailureBox")
+                                                    : QStringLiteral("WarningBox"));
+    box.setWindowModality(Qt::ApplicationModal);
+    OtherWindowsDisabled others(nullptr);
+    QPointer<QWidget> before = QApplication::activeWindow();
+    box.adjustSize();
+    const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
+    box.move(desk.x() + std::max(0, (desk.width() - box.width()) / 2),
+             desk.y() + std::max(0, (desk.height() - box.height()) / 2));
+    box.show();
+    box.activateWindow();
+    Application->RunLoop([&box] {
+        if (Application->Terminated())
+            box.close();
+        return !box.isVisible();
+    });
+    if (before)
+        before->activateWindow();
+}
+} // namespace
+} // namespace forms
+
+using namespace forms;
+
+// ---------------------------------------------------------------------------------------
+// TForm
+
+TForm::TForm() : TWinControl(nullptr, {})
+{
+    auto *w = new FormWindow(this);
+    w->setAttribute(Qt::WA_QuitOnClose, false);
+    Attach(w);
+    TControl::SetVisible(false);
+}
+
+TForm::~TForm() { delete Widget(); }
+
+void TForm::BuildWindow(const AnsiString &name, const AnsiString &caption, int clientWidth,
+                        int clientHeight, TColor color, TBorderStyle border,
+                        const TFontSpec &font, const char *icon)
+{
+    QWidget *w = Widget();
+    SetName(name);
+    w->setObjectName(QString::fromLatin1(name.c_str()));
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint;
+    if (border == TBorderStyle::Single)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
+    else
+        flags = (flags & ~Qt::Window) | Qt::Dialog;
+    w->setWindowFlags(flags);
+    w->setFixedSize(clientWidth, clientHeight);
+    w->setFont(toQFont(font, QApplication::font()));
+    if (icon)
+        w->setWindowIcon(QIcon(picture(icon)));
+    SetColor(color);
+    SetCaption(caption);
+}
+
+void TForm::SetName(const AnsiString &name) { TControl::Rename(name); }
+
+void TForm::SetColor(TColor color)
+{
+    color_ = color;
+    QWidget *w = Widget();
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, toQColor(color));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+void TForm::CaptionChanged() { Widget()->setWindowTitle(toQt(caption_)); }
+
+void TForm::SetEnabled(bool enabled)
+{
+    // Input is blocked by the modal window itself; the flag is what the program sees.
+    enabled_ = enabled;
+}
+
+void TForm::SetModalResult(int result) { modalResult_ = result; }
+
+void TForm::PlaceOnDesktop()
+{
+    if (placed_)
+        return;
+    placed_ = true;
+    QWidget *w = Widget();
+    const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QSize outer = w->frameGeometry().size();
+    w->move(desk.x() + std::max(0, (desk.width() - outer.width()) / 2),
+            desk.y() + std::max(0, (desk.height() - outer.height()) / 2));
+}
+
+namespace {
+// The first control in tab order that can take the focus, searching containers in turn.
+TControl *firstInTabOrder(const TWinControl *parent)
+{
+    std::vector<TControl *> order;
+    for (const auto &c : parent->Controls())
+        if (c->TabOrder() >= 0)
+            order.push_back(c.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](TControl *a, TControl *b) { return a->TabOrder() < b->TabOrder(); });
+    for (TControl *c : order) {
+        if (!c->CanFocus())
+            continue;
+        if (auto *box = dynamic_cast<TWinControl *>(c); box && !box->Controls().empty()) {
+            if (TControl *inner = firstInTabOrder(box))
+                return inner;
+            continue;
+        }
+        if (c->Widget()->focusPolicy() & Qt::TabFocus)
+            return c;
+    }
+    return nullptr;
+}
+} // namespace
+
+void TForm::Show()
+{
+    QWidget *w = Widget();
+    Guarded(OnShow, this);
+    PlaceOnDesktop();
+    TControl::SetVisible(true);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    if (TControl *first = firstInTabOrder(this))
+        first->SetFocus();
+}
+
+void TForm::Hide()
+{
+    TControl::SetVisible(false);
+}
+
+int TForm::ShowModal()
+{
+    if (Visible() || !enabled_ || modal_)
+        throw EInvalidOperation("Cannot make a visible window modal");
+    QPointer<QWidget> before = QApplication::activeWindow();
+    bool wasActive = false;
+    {
+        OtherWindowsDisabled others(this);
+        modal_ = true;
+        Widget()->setWindowModality(Qt::ApplicationModal);
+        // Hidden again on every way out, a failure in the show handler included.
+        struct Restore {
+            TForm *form;
+            bool *wasActive;
+            ~Restore()
+            {
+                *wasActive = QApplication::activeWindow() == form->Widget();
+                form->modal_ = false;
+                form->Hide();
+                form->Widget()->setWindowModality(Qt::NonModal);
+            }
+        } restore{this, &wasActive};
+        Show();
+        modalResult_ = mrNone;
+        Application->RunLoop([this] {
+            if (Application->Terminated())
+                modalResult_ = mrCancel;
+            return modalResult_ != mrNone;
+        });
+    }
+    if (wasActive && before)
+        before->activateWindow();
+    return modalResult_;
+}
+
+void TForm::Close()
+{
+    if (modal_) {
+        modalResult_ = mrCancel;
+        // Let the loop look at the result as soon as the running handler returns.
+        if (auto *d = QAbstractEventDispatcher::instance())
+            d->interrupt();
+    } else if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+    } else {
+        Hide();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TApplication
+
+TApplication::TApplication()
+{
+    if (auto *d = QAbstractEventDispatcher::instance(qApp->thread())) {
+        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, qApp, [this] {
+            if (Application != this || !OnIdle || idlePosted_)
+                return;
+            idlePosted_ = true;
+            QMetaObject::invokeMethod(
+                qApp,
+                [this] {
+                    if (Application != this)
+                        return;
+                    idlePosted_ = false;
+                    if (OnIdle)
+                        OnIdle();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+TApplication::~TApplication()
+{
+    // Newest first, so that no window outlives one it was shown over.
+    while (!forms_.empty())
+        forms_.pop_back();
+}
+
+void TApplication::SetTitle(const AnsiString &title)
+{
+    title_ = title;
+    QGuiApplication::setApplicationDisplayName(toQt(title));
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
+
+void TApplication::Run()
+{
+    if (mainForm_ && !terminated_)
+        mainForm_->Show();
+    RunLoop([this] { return terminated_; });
+}
+
+void TApplication::Terminate()
+{
+    TApplication *self = this;
+    QMetaObject::invokeMethod(
+        qApp,
+        [self] {
+            if (Application != self)
+                return;
+            self->terminated_ = true;
+            if (auto *d = QAbstractEventDispatcher::instance())
+                d->interrupt();
+        },
+        Qt::QueuedConnection);
+}
+
+void TApplication::RunLoop(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void TApplication::HandleException(TObject *)
+{
+    AnsiString message;
+    try {
+        throw;
+    } catch (const Exception &e) {
+        message = e.Message;
+    } catch (const std::bad_alloc &) {
+        message = "Out of memory";
+    } catch (const std::exception &e) {
+        message = Utf8ToAnsi(e.what());
+    } catch (...) {
+        message = "Unknown failure";
+    }
+    ShowException(message);
+}
+
+void TApplication::ShowException(const AnsiString &message)
+{
+    runMessageBox(QMessageBox::Critical, title_, FailureText(message));
+}
+
+AnsiString FailureText(const AnsiString &message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + '.';
+    return message;
+}
+
+void WarningBox(const AnsiString &message)
+{
+    runMessageBox(QMessageBox::Warning, "Warning", message);
+}
+
+// ---------------------------------------------------------------------------------------
+// TPlatform
+
+namespace {
+QApplication *ownedQApp = nullptr;
+
+void setUpFonts()
+{
+    // Metric-compatible free faces for the faces the windows are laid out in.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"),
+                              QStringLiteral("Liberation Serif"));
+}
+
+void loadTranslations()
+{
+    // The system's dialogs (print dialog, file names in them) in the user's language.
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto *t = new QTranslator(qApp);
+    if (t->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), dir))
+        QCoreApplication::installTranslator(t);
+    else
+        delete t;
+}
+} // namespace
+
+TPlatform::TPlatform(int &argc, char **argv)
+{
+    if (!qApp)
+        ownedQApp = new GuardedApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    setUpFonts();
+    loadTranslations();
+    Application = new TApplication;
+}
+
+TPlatform::~TPlatform()
+{
+    delete Application;
+    Application = nullptr;
+    delete ownedQApp;
+    ownedQApp = nullptr;
+}
+
+void TPlatform::ResetApplication()
+{
+    delete Application;
+    Application = new TApplication;
+}

@@ -1,0 +1,171 @@
+#pragma once
+// Windows and the application object: creation, modal showing, closing, the quit request
+// and the report of failures that no handler catches.
+
+#include "controls.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TApplication;
+template <class F> struct FormLayout;
+
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+enum class TBorderStyle {
+    Single, // fixed size; system menu, minimise and close box, no maximise
+    Dialog, // fixed size; close box only
+};
+
+class TForm : public TWinControl {
+public:
+    TForm();
+    ~TForm() override;
+
+    // Shows the window and runs its modal loop until it is closed; raises
+    // EInvalidOperation when the window is visible, disabled or modal already.
+    int ShowModal();
+    // On a modal window only records mrCancel; on the main window asks the application to
+    // quit; on any other window hides it.
+    void Close();
+    // Shows the window without a modal loop (the main window).
+    void Show();
+    void Hide();
+
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result);
+    bool Modal() const { return modal_; }
+
+    // Windows are enabled or disabled as a whole while a modal window is over them; input
+    // to a disabled window is blocked.
+    void SetEnabled(bool enabled) override;
+    bool FormEnabled() const { return enabled_; }
+
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    TColor BackgroundColor() const override { return color_; }
+
+    // Prints the window's client area as it looks, scaled by the printer's resolution
+    // over the screen's, onto one page of the current printer.
+    void Print();
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+
+    // Builds the window from its description; used by TApplication::CreateForm.
+    template <class F> void Build(const FormLayout<F> &layout);
+
+protected:
+    void CaptionChanged() override;
+
+private:
+    void SetName(const AnsiString &name);
+    void BuildWindow(const AnsiString &name, const AnsiString &caption, int clientWidth, int clientHeight, TColor color,
+                     TBorderStyle border, const TFontSpec &font, const char *icon);
+    void PlaceOnDesktop();
+
+    TColor color_ = clBtnFace;
+    int modalResult_ = mrNone;
+    bool modal_ = false;
+    bool enabled_ = true;
+    bool placed_ = false;
+};
+
+class TApplication : public TObject {
+public:
+    TApplication();
+    ~TApplication() override; // destroys every window it owns
+
+    void Initialize() {}
+    const AnsiString &Title() const { return title_; }
+    void SetTitle(const AnsiString &title);
+    TForm *MainForm() const { return mainForm_; }
+
+    // Makes a new window of class F: points the reference at it first, then builds it and
+    // runs its creation handler. A failure of the creation handler goes to the failure
+    // box; any other failure while building clears the reference and passes on.
+    template <class F> void CreateForm(F *&reference);
+
+    // Shows the main window and dispatches events until the quit request arrives.
+    void Run();
+    // Posts the quit request; every loop ends once it has been received.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // Reports the exception being handled (call from a catch block) in the failure box.
+    void HandleException(TObject *Sender);
+    void ShowException(const AnsiString &message);
+
+    // Runs events until done() holds, checking after each dispatched batch; the one
+    // loop behind every modal window, box and dialog.
+    void RunLoop(const std::function<bool()> &done);
+    // Called whenever a loop is about to wait for input; a scripted user for tests.
+    std::function<void()> OnIdle;
+
+    const std::vector<std::unique_ptr<TForm>> &Forms() const { return forms_; }
+
+private:
+    void Adopt(std::unique_ptr<TForm> form);
+
+    AnsiString title_;
+    TForm *mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool idlePosted_ = false;
+    std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+// The one application object of the process.
+extern TApplication *Application;
+
+// Sets up the platform for a process: Qt's application object, fonts, translations and
+// the TApplication in Application. main() and tests make one.
+class TPlatform {
+public:
+    TPlatform(int &argc, char **argv);
+    ~TPlatform();
+    // A new application object in place of the old one (tests: a fresh start each time).
+    static void ResetApplication();
+};
+
+// The text of the failure box for a message: a full stop is added unless the message is
+// empty or ends in a character whose code is at most that of the full stop.
+AnsiString FailureText(const AnsiString &message);
+
+// The modal warning box: title "Warning", the warning icon, the message (a CR starts a new
+// line) and one "OK" button, centred on the screen.
+void WarningBox(const AnsiString &message);
+
+#include "layout.h"
+
+template <class F> void TForm::Build(const FormLayout<F> &layout)
+{
+    BuildWindow(layout.Name, layout.Caption, layout.ClientWidth, layout.ClientHeight, layout.Color,
+                layout.BorderStyle, layout.Font, layout.Icon);
+    F &self = static_cast<F &>(*this);
+    for (const auto &spec : layout.Controls)
+        spec.Make(self, this);
+    ApplyTabOrder();
+    if (layout.OnCreate)
+        OnCreate = [&self, h = layout.OnCreate](TObject *sender) { (self.*h)(sender); };
+    if (layout.OnShow)
+        OnShow = [&self, h = layout.OnShow](TObject *sender) { (self.*h)(sender); };
+}
+
+template <class F> void TApplication::CreateForm(F *&reference)
+{
+    auto form = std::make_unique<F>();
+    F *raw = form.get();
+    reference = raw;
+    try {
+        raw->Build(F::Layout);
+    } catch (...) {
+        reference = nullptr;
+        throw;
+    }
+    Adopt(std::move(form));
+    if (raw->OnCreate)
+        Guarded(raw->OnCreate, raw);
+    if (!mainForm_)
+        mainForm_ = raw;
+}
