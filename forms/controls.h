@@ -83,6 +83,8 @@ protected:
     void Attach(QWidget *widget);
     virtual void CaptionChanged() {}
     void Rename(const AnsiString &name) { name_ = name; }
+    // The Visible property alone, for containers that show and hide the widget themselves.
+    void SetVisibleFlag(bool visible) { visible_ = visible; }
 
     AnsiString caption_;
 

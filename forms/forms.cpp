@@ -173,9 +173,6 @@ void TForm::SetModalResult(int result) { modalResult_ = result; }
 
 void TForm::PlaceOnDesktop()
 {
-    if (placed_)
-        return;
-    placed_ = true;
     QWidget *w = Widget();
     const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
     const QSize outer = w->frameGeometry().size();
@@ -212,9 +209,14 @@ void TForm::Show()
 {
     QWidget *w = Widget();
     Guarded(OnShow, this);
-    PlaceOnDesktop();
+    const bool first = !placed_;
+    placed_ = true;
+    if (first)
+        PlaceOnDesktop();
     TControl::SetVisible(true);
     w->show();
+    if (first)
+        PlaceOnDesktop(); // again, now that the frame's size is known
     w->raise();
     w->activateWindow();
     if (TControl *first = firstInTabOrder(this))

@@ -1,0 +1,23 @@
+#pragma once
+// A single-line text entry holding Windows-1250 text.
+
+#include "controls.h"
+
+class TEdit : public TControl {
+public:
+    TEdit(TWinControl *parent, AnsiString name);
+
+    AnsiString Text() const;
+    // Replaces the text; raises OnChange like a change by the user does.
+    void SetText(const AnsiString &text);
+    // 0 means no limit.
+    void SetMaxLength(int length);
+    int MaxLength() const { return maxLength_; }
+
+    // Runs on every change of the text: each character typed or deleted, a cut, a paste,
+    // and a change made by the program.
+    TNotifyEvent OnChange;
+
+private:
+    int maxLength_ = 0;
+};

@@ -1,0 +1,139 @@
+#include "pagecontrol.h"
+
+#include "qtbridge.h"
+
+#include <QKeyEvent>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+class PageWidget : public QTabWidget {
+public:
+    PageWidget(QWidget *parent, const std::vector<TTabSheet *> &pages)
+        : QTabWidget(parent), pages_(pages)
+    {
+    }
+    void showTabs(bool show) { tabBar()->setVisible(show); }
+
+protected:
+    // Ctrl+Tab and Ctrl+Shift+Tab only visit pages whose tab is visible; with every tab
+    // hidden they do nothing, so only the program changes the page.
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const bool tabKey = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+        if (!(tabKey && (e->modifiers() & Qt::ControlModifier))) {
+            QTabWidget::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+        const int n = count();
+        const int dx =
+            (e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier)) ? -1 : 1;
+        int page = currentIndex();
+        for (int pass = 1; pass < n; ++pass) {
+            page = (page + dx + n) % n;
+            if (pages_[std::size_t(page)]->TabVisible() && pages_[std::size_t(page)]->Enabled()) {
+                setCurrentIndex(page);
+                return;
+            }
+        }
+    }
+
+private:
+    const std::vector<TTabSheet *> &pages_;
+};
+} // namespace
+
+TPageControl::TPageControl(TWinControl *parent, AnsiString name)
+    : TWinControl(parent, std::move(name))
+{
+    auto *w = new PageWidget(parent->ClientWidget(), pages_);
+    QObject::connect(w, &QTabWidget::currentChanged, w, [this] { PageChanged(); });
+    Attach(w);
+}
+
+int TPageControl::PageCount() const { return int(pages_.size()); }
+
+TTabSheet *TPageControl::Pages(int index) const { return pages_.at(std::size_t(index)); }
+
+int TPageControl::ActivePageIndex() const
+{
+    return static_cast<QTabWidget *>(Widget())->currentIndex();
+}
+
+void TPageControl::SetActivePageIndex(int index)
+{
+    programmatic_ = true;
+    static_cast<QTabWidget *>(Widget())->setCurrentIndex(index);
+    programmatic_ = false;
+    PageChanged(false);
+}
+
+TTabSheet *TPageControl::ActivePage() const
+{
+    const int i = ActivePageIndex();
+    return i >= 0 ? pages_[std::size_t(i)] : nullptr;
+}
+
+void TPageControl::AddPage(TTabSheet *sheet)
+{
+    pages_.push_back(sheet);
+    programmatic_ = true;
+    static_cast<QTabWidget *>(Widget())->addTab(sheet->Widget(), forms::toQt(sheet->Caption()));
+    programmatic_ = false;
+    PageChanged(false);
+}
+
+void TPageControl::PageChanged(bool byUser)
+{
+    const int current = ActivePageIndex();
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        pages_[i]->SetVisibleFlag(int(i) == current);
+    if (byUser && !programmatic_)
+        Guarded(OnChange, this);
+}
+
+void TPageControl::UpdateTabStrip()
+{
+    bool any = false;
+    auto *w = static_cast<PageWidget *>(Widget());
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        any = any || pages_[i]->TabVisible();
+    }
+    w->showTabs(any);
+    if (any)
+        for (std::size_t i = 0; i < pages_.size(); ++i)
+            w->setTabVisible(int(i), pages_[i]->TabVisible());
+}
+
+TTabSheet::TTabSheet(TWinControl *parent, AnsiString name)
+    : TWinControl(parent, std::move(name)), pageControl_(dynamic_cast<TPageControl *>(parent))
+{
+    auto *w = new QWidget;
+    w->setAutoFillBackground(false);
+    Attach(w);
+    if (!pageControl_)
+        throw Exception("A tab sheet belongs in a page control");
+    pageControl_->AddPage(this);
+}
+
+int TTabSheet::PageIndex() const
+{
+    const auto &p = pageControl_->pages_;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (p[i] == this)
+            return int(i);
+    return -1;
+}
+
+void TTabSheet::SetTabVisible(bool visible)
+{
+    tabVisible_ = visible;
+    pageControl_->UpdateTabStrip();
+}
+
+void TTabSheet::CaptionChanged()
+{
+    static_cast<QTabWidget *>(pageControl_->Widget())
+        ->setTabText(PageIndex(), forms::toQt(caption_));
+}

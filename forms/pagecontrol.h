@@ -1,0 +1,47 @@
+#pragma once
+// A page control with tab sheets; the tabs may be hidden, leaving page changes to the
+// program alone.
+
+#include "controls.h"
+
+class TTabSheet;
+
+class TPageControl : public TWinControl {
+public:
+    TPageControl(TWinControl *parent, AnsiString name);
+
+    int PageCount() const;
+    TTabSheet *Pages(int index) const;
+    int ActivePageIndex() const;
+    void SetActivePageIndex(int index);
+    TTabSheet *ActivePage() const;
+
+    // Runs after the user has switched to another tab.
+    TNotifyEvent OnChange;
+
+private:
+    friend class TTabSheet;
+    void AddPage(TTabSheet *sheet);
+    void PageChanged(bool byUser = true);
+    void UpdateTabStrip();
+    std::vector<TTabSheet *> pages_;
+    bool programmatic_ = false;
+};
+
+class TTabSheet : public TWinControl {
+public:
+    TTabSheet(TWinControl *parent, AnsiString name);
+
+    int PageIndex() const;
+    bool TabVisible() const { return tabVisible_; }
+    void SetTabVisible(bool visible);
+    TPageControl *PageControl() const { return pageControl_; }
+
+protected:
+    void CaptionChanged() override;
+
+private:
+    friend class TPageControl;
+    TPageControl *pageControl_;
+    bool tabVisible_ = true;
+};

@@ -1,0 +1,274 @@
+// Start-up, the main and info windows, and the rules every window lives by: modal
+// showing, closing, the quit request and the failure box.
+
+#include "app/about.h"
+#include "app/hlf.h"
+#include "app/startup.h"
+#include "forms/forms.h"
+#include "scripted_user.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+const QString WarningText = QStringLiteral("Chyba při otevírání souboru :\n%1");
+
+void writeFile(const char *name, const QByteArray &bytes)
+{
+    QFile f(QString::fromLatin1(name));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+void writeLists()
+{
+    writeFile("maso.dat", "a\r\n");
+    writeFile("bezmasa.dat", "b\r\n");
+    writeFile("sladka.dat", "c\r\n");
+}
+
+// A window for the modal rules: its button runs whatever the test puts in `onClick`.
+class TProbe : public TForm {
+public:
+    TButton *Button1 = nullptr;
+    std::function<void()> onClick;
+    void Button1Click(TObject *)
+    {
+        if (onClick)
+            onClick();
+    }
+    static const FormLayout<TProbe> Layout;
+};
+TProbe *Probe = nullptr;
+TProbe *Inner = nullptr;
+
+const FormLayout<TProbe> TProbe::Layout = {
+    .Name = "Probe",
+    .Caption = "Probe",
+    .ClientWidth = 200,
+    .ClientHeight = 100,
+    .Controls = {control(&TProbe::Button1, "Button1", {10, 10, 80, 25}, "Go")
+                     .tab(0)
+                     .on(&TButton::OnClick, &TProbe::Button1Click)}};
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TPlatform::ResetApplication();
+        for (const char *f : {"maso.dat", "bezmasa.dat", "sladka.dat"})
+            QFile::remove(QString::fromLatin1(f));
+    }
+
+    void missingFilesWarnInCategoryOrderBeforeTheMainWindow()
+    {
+        ScriptedUser user;
+        bool mainShownEarly = false;
+        auto checkHidden = [&] { mainShownEarly |= HL_form && HL_form->Visible(); };
+        user.on("Warning", WarningText.arg("maso.dat")).act(checkHidden).press("OK");
+        user.on("Warning", WarningText.arg("bezmasa.dat")).act(checkHidden).press("OK");
+        user.on("Warning", WarningText.arg("sladka.dat")).act(checkHidden).press("OK");
+        user.on("Pokrmák").click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QVERIFY(!mainShownEarly);
+        QCOMPARE(Application->MainForm(), static_cast<TForm *>(HL_form));
+    }
+
+    void mainWindowLayout()
+    {
+        writeLists();
+        ScriptedUser user;
+        user.on("Pokrmák").act([] {
+            QWidget *w = HL_form->Widget();
+            QCOMPARE(w->size(), QSize(399, 241));
+            QCOMPARE(w->palette().color(QPalette::Window), QColor(166, 202, 240));
+            struct Expect {
+                const char *name;
+                QRect rect;
+                const char *caption;
+                const char *hint;
+            };
+            const Expect expected[] = {
+                {"Button4", {224, 40, 137, 33}, "Vytvoř pokrmák", "Spustí průvodce pro vytvoření pokrmáku"},
+                {"Button1", {224, 112, 137, 33}, "Seznam  jídel", "Otevře možnosti seznamu jídel"},
+                {"Button2", {224, 184, 137, 33}, "Konec", "Ukončí program"},
+                {"BitBtn1", {8, 8, 25, 25}, "", "Info"},
+            };
+            for (const auto &e : expected) {
+                auto *b = w->findChild<QPushButton *>(QString::fromLatin1(e.name));
+                QVERIFY2(b, e.name);
+                QCOMPARE(b->geometry(), e.rect);
+                QCOMPARE(b->text(), QString::fromUtf8(e.caption));
+                QCOMPARE(b->toolTip(), QString::fromUtf8(e.hint));
+            }
+            QCOMPARE(w->findChild<QWidget *>("Image1")->geometry(), QRect(16, 56, 145, 161));
+            // Focus starts on the first control in tab order.
+            QCOMPARE(QApplication::focusWidget(), w->findChild<QWidget *>("Button4"));
+        });
+        user.on("Pokrmák").click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
+    void closeBoxEndsTheProgramLikeKonec()
+    {
+        writeLists();
+        ScriptedUser user;
+        user.on("Pokrmák").closeWindow();
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QVERIFY(Application->Terminated());
+    }
+
+    void infoWindowBlocksTheMainWindowUntilClosed()
+    {
+        writeLists();
+        ScriptedUser user;
+        user.on("Pokrmák").click("BitBtn1");
+        // Konec and the close box of the main window are blocked while the info is up.
+        user.on("info").act([] {
+            ScriptedUser::clickThroughWindow(HL_form->Button2->Widget(), {5, 5});
+            ScriptedUser::closeBox(HL_form->Widget());
+            QVERIFY(!Application->Terminated());
+            QVERIFY(!HL_form->FormEnabled());
+            QCOMPARE(about->Widget()->size(), QSize(273, 226));
+            QCOMPARE(QApplication::focusWidget(), about->Button1->Widget());
+        });
+        user.on("info").click("Button1");
+        user.on("Pokrmák").act([] { QVERIFY(HL_form->FormEnabled()); }).click("BitBtn1");
+        user.on("info").closeWindow(); // a second, new info window
+        user.on("Pokrmák").click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        int infos = 0;
+        for (const auto &f : Application->Forms())
+            infos += dynamic_cast<Tabout *>(f.get()) != nullptr;
+        QCOMPARE(infos, 2);
+    }
+
+    void modalCloseTakesEffectAfterTheHandlerReturns()
+    {
+        Application->CreateForm(Probe);
+        QStringList events;
+        Probe->onClick = [&] {
+            Probe->Close();
+            events << QStringLiteral("closed, still %1").arg(Probe->Visible() ? "visible" : "hidden");
+            // A window opened after Close still runs its whole loop first.
+            Application->CreateForm(Inner);
+            Inner->onClick = [&] { Inner->Close(); };
+            Inner->ShowModal();
+            events << QStringLiteral("inner done, outer %1").arg(Probe->Visible() ? "visible" : "hidden");
+        };
+        ScriptedUser user;
+        user.on("Probe").click("Button1");
+        user.on("Probe").act([] { QVERIFY(!Probe->FormEnabled()); }).click("Button1"); // the inner one
+        const int result = Probe->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(result, int(mrCancel));
+        QCOMPARE(events, QStringList({"closed, still visible", "inner done, outer visible"}));
+        QVERIFY(!Probe->Visible());
+        QVERIFY_THROWS_EXCEPTION(EInvalidOperation, [] {
+            Probe->Show();
+            Probe->ShowModal();
+        }());
+    }
+
+    void terminateEndsNestedModalLoops()
+    {
+        Application->CreateForm(Probe);
+        TProbe *outer = Probe;
+        int innerResult = -1;
+        outer->onClick = [&] {
+            Application->CreateForm(Inner);
+            Inner->onClick = [] { Application->Terminate(); };
+            innerResult = Inner->ShowModal();
+        };
+        ScriptedUser user;
+        user.on("Probe").click("Button1");
+        user.on("Probe").click("Button1");
+        const int outerResult = outer->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(innerResult, int(mrCancel));
+        QCOMPARE(outerResult, int(mrCancel));
+        Application->Run(); // the quit flag ends the main loop at once
+        QVERIFY(Application->Terminated());
+    }
+
+    void failureBoxText_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("letter") << QByteArray("Cannot create file maso.dat")
+                                << QByteArray("Cannot create file maso.dat.");
+        QTest::newRow("full stop") << QByteArray("Done.") << QByteArray("Done.");
+        QTest::newRow("blank") << QByteArray("ends in blank ") << QByteArray("ends in blank ");
+        QTest::newRow("exclamation") << QByteArray("Stop!") << QByteArray("Stop!");
+        QTest::newRow("comma") << QByteArray("a,") << QByteArray("a,");
+        QTest::newRow("hyphen") << QByteArray("a-") << QByteArray("a-");
+        QTest::newRow("slash") << QByteArray("a/") << QByteArray("a/.");
+        QTest::newRow("digit") << QByteArray("(5) 5") << QByteArray("(5) 5.");
+        QTest::newRow("parenthesis") << QByteArray("(5)") << QByteArray("(5)");
+        QTest::newRow("Czech letter") << QByteArray("chyb\xec") << QByteArray("chyb\xec.");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void failureBoxText()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QByteArray, shown);
+        QCOMPARE(QByteArray::fromStdString(FailureText(message.toStdString())), shown);
+    }
+
+    void failureInAHandlerShowsTheBoxAndTheWindowGoesOn()
+    {
+        Application->SetTitle("Pokrmák"_cp);
+        Application->CreateForm(Probe);
+        int after = 0;
+        Probe->onClick = [&] {
+            throw EFCreateError("Cannot create file maso.dat");
+            ++after;
+        };
+        ScriptedUser user;
+        user.on("Probe").click("Button1");
+        user.on("Pokrmák", "Cannot create file maso.dat.").act([] {
+            auto *box = qobject_cast<QMessageBox *>(ScriptedUser::topWindow());
+            QCOMPARE(box->icon(), QMessageBox::Critical);
+            QCOMPARE(box->buttons().size(), 1);
+        }).press("OK");
+        user.on("Probe").act([] { QVERIFY(Probe->Visible()); }).closeWindow();
+        Probe->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(after, 0);
+    }
+
+    void desktopCentreRule()
+    {
+        Application->CreateForm(Probe);
+        ScriptedUser user;
+        user.on("Probe").act([] {
+            const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
+            const QRect frame = Probe->Widget()->frameGeometry();
+            QCOMPARE(frame.x(), (desk.width() - frame.width()) / 2);
+            QCOMPARE(frame.y(), (desk.height() - frame.height()) / 2);
+        }).closeWindow();
+        Probe->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TPlatform platform(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_startup.moc"

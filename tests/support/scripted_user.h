@@ -1,0 +1,80 @@
+#pragma once
+// A scripted user for window tests. Each step names the window it expects on top and
+// what to do there; steps run one by one whenever the program waits for input, inside
+// whichever loop (main, modal, message box) is running, exactly as a person at the
+// keyboard would act. A step that finds another window on top fails the run with what it
+// found and ends every loop, so a test never hangs on an unexpected box.
+//
+//   ScriptedUser user;
+//   user.on("Warning", "Chyba při otevírání souboru :\nmaso.dat").press("OK");
+//   user.on("Pokrmák").click("Button2");
+//   RunProgram();
+//   QVERIFY2(user.finished(), qPrintable(user.failure()));
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+class ScriptedUser {
+public:
+    ScriptedUser();
+    ~ScriptedUser();
+    ScriptedUser(const ScriptedUser &) = delete;
+    ScriptedUser &operator=(const ScriptedUser &) = delete;
+
+    // The window the following steps expect on top: its title and, for a message box,
+    // its text (a null text matches any).
+    ScriptedUser &on(const QString &title, const QString &text = QString());
+
+    // Clicks the centre of the named control (or at a point inside it) through the
+    // window, so a window blocked by a modal one ignores it, as it ignores a real click.
+    ScriptedUser &click(const QString &objectName);
+    ScriptedUser &clickAt(const QString &objectName, QPoint pos);
+    // Presses the button with this text (message boxes, dialogs).
+    ScriptedUser &press(const QString &buttonText);
+    // Gives the control the focus and types the text as key events carrying it.
+    ScriptedUser &type(const QString &objectName, const QString &text);
+    // Gives the control the focus and presses one key.
+    ScriptedUser &key(const QString &objectName, int key, int modifiers = 0);
+    // The window's close box.
+    ScriptedUser &closeWindow();
+    // Any code at this point, run with the expected window on top.
+    ScriptedUser &act(std::function<void()> action);
+
+    // Every step ran and none failed.
+    bool finished() const { return failure_.isEmpty() && next_ == steps_.size(); }
+    QString failure() const;
+    // Steps that have run so far.
+    std::size_t stepsDone() const { return next_; }
+
+    // The window a person sees on top: the active modal window, else the active one.
+    static QWidget *topWindow();
+    // The widget of that name inside the window, or nullptr.
+    static QWidget *find(QWidget *window, const QString &objectName);
+    // Clicks a widget through its window, as a real mouse click arrives.
+    static void clickThroughWindow(QWidget *widget, QPoint pos);
+    // The window's close box, as the window system delivers it.
+    static void closeBox(QWidget *window);
+
+private:
+    struct Step {
+        QString title;
+        QString text;
+        QString what;
+        std::function<void(QWidget *window)> run;
+    };
+    ScriptedUser &add(QString what, std::function<void(QWidget *window)> run);
+    void idle();
+    void fail(const QString &why);
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    QString title_;
+    QString text_;
+    QString failure_;
+    int misses_ = 0;
+};
