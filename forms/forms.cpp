@@ -280,10 +280,14 @@ void TForm::Close()
 // ---------------------------------------------------------------------------------------
 // TApplication
 
-TApplication::TApplication()
+namespace {
+int applications = 0;
+}
+
+TApplication::TApplication() : generation_(++applications)
 {
     if (auto *d = QAbstractEventDispatcher::instance(qApp->thread())) {
-        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, qApp, [this] {
+        idleConnection_ = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, qApp, [this] {
             if (Application != this || !OnIdle || idlePosted_)
                 return;
             idlePosted_ = true;
@@ -303,6 +307,8 @@ TApplication::TApplication()
 
 TApplication::~TApplication()
 {
+    if (idleConnection_.has_value())
+        QObject::disconnect(std::any_cast<QMetaObject::Connection>(idleConnection_));
     // Newest first, so that no window outlives one it was shown over.
     while (!forms_.empty())
         forms_.pop_back();
@@ -328,8 +334,10 @@ void TApplication::Terminate()
     TApplication *self = this;
     QMetaObject::invokeMethod(
         qApp,
-        [self] {
-            if (Application != self)
+        [self, generation = generation_] {
+            // A request posted by an application object that has since been replaced
+            // (tests start afresh) is dropped.
+            if (Application != self || self->generation_ != generation)
                 return;
             self->terminated_ = true;
             if (auto *d = QAbstractEventDispatcher::instance())

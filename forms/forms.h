@@ -4,6 +4,7 @@
 
 #include "controls.h"
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -112,6 +113,8 @@ private:
     TForm *mainForm_ = nullptr;
     bool terminated_ = false;
     bool idlePosted_ = false;
+    int generation_;
+    std::any idleConnection_;
     std::vector<std::unique_ptr<TForm>> forms_;
 };
 
