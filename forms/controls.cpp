@@ -148,6 +148,9 @@ void TControl::SetHint(const AnsiString &hint, bool show)
     widget_->setToolTip(show ? toQt(hint) : QString());
     if (widget_->accessibleDescription().isEmpty())
         widget_->setAccessibleDescription(toQt(hint));
+    // A picture button has no caption to read out; screen readers name it by its hint.
+    if (dynamic_cast<TBitBtn *>(this) && caption_.empty())
+        widget_->setAccessibleName(toQt(hint));
 }
 
 void TControl::SetFont(const TFontSpec &font)

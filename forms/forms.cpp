@@ -106,8 +106,12 @@ void runMessageBox(QMessageBox::Icon icon, const AnsiString &title, const AnsiSt
             box.close();
         return !box.isVisible();
     });
-    if (before)
+    if (before) {
         before->activateWindow();
+        // At once, not when the window system answers: the handler that showed the box
+        // may open a modal window next, which must know where the activation goes back.
+        QApplication::setActiveWindow(before);
+    }
 }
 } // namespace
 } // namespace forms
@@ -258,8 +262,9 @@ int TForm::ShowModal()
             return modalResult_ != mrNone;
         });
     }
-    if (wasActive && before)
+    if (wasActive && before) {
         before->activateWindow();
+    }
     return modalResult_;
 }
 

@@ -1,6 +1,7 @@
 #include "pagecontrol.h"
 
 #include "qtbridge.h"
+#include "widgets.h"
 
 #include <QKeyEvent>
 #include <QTabBar>
@@ -110,7 +111,12 @@ TTabSheet::TTabSheet(TWinControl *parent, AnsiString name)
     : TWinControl(parent, std::move(name)), pageControl_(dynamic_cast<TPageControl *>(parent))
 {
     auto *w = new QWidget;
-    w->setAutoFillBackground(false);
+    // Filled with the window's colour, which the labels on the page fill their own
+    // rectangles with; the style's lighter pane would frame every label in grey.
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, forms::toQColor(BackgroundColor()));
+    w->setPalette(pal);
     Attach(w);
     if (!pageControl_)
         throw Exception("A tab sheet belongs in a page control");

@@ -1,10 +1,25 @@
 #pragma once
-// (placeholder until the sheet lands) The meal plan sheet.
+// The meal plan sheet: the finished menu under its title, with the validity period and a
+// row per day, printed as the window looks.
 
 #include "forms/forms.h"
+#include "forms/printing.h"
 
 class TListek : public TForm {
-public:
+  public:
+    TLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
+           *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr,
+           *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr, *Label12 = nullptr,
+           *Label13 = nullptr, *Label14 = nullptr, *Label15 = nullptr, *Label16 = nullptr,
+           *Label17 = nullptr, *Label18 = nullptr, *Label19 = nullptr;
+    TButton *Button1 = nullptr;
+    TButton *Button2 = nullptr;
+    TPrintDialog *PrintDialog1 = nullptr;
+
+    void Button2Click(TObject *Sender);
+    void FormShow(TObject *Sender);
+    void Button1Click(TObject *Sender);
+
     static const FormLayout<TListek> Layout;
 };
 

@@ -1,0 +1,55 @@
+// Opening the dish list editor as "Seznam  jídel" does, to its first painted frame, next
+// to the bare load of the same three files. Run it in a folder holding the list files.
+//
+//   bench_editor editor   prints editor_ms=… rows=… (rows: names the editor's views hold)
+//   bench_editor load     prints load_ms=… names=… (three sorted lists, nothing shown)
+
+#include "probe.h"
+
+#include "app/hlf.h"
+#include "dishes/jidla.h"
+#include "forms/sortedstrings.h"
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char **argv)
+{
+    if (argc < 2 || (std::strcmp(argv[1], "editor") != 0 && std::strcmp(argv[1], "load") != 0)) {
+        std::fprintf(stderr, "usage: %s editor | load\n", argv[0]);
+        return 2;
+    }
+    TPlatform platform(argc, argv);
+
+    if (std::strcmp(argv[1], "load") == 0) {
+        const auto start = probe::Clock::now();
+        int names = 0;
+        TSortedStrings lists[3];
+        const char *files[3] = {"maso.dat", "bezmasa.dat", "sladka.dat"};
+        for (int i = 0; i < 3; ++i) {
+            lists[i].LoadFromFile(files[i]);
+            names += lists[i].Count();
+        }
+        std::printf("load_ms=%.3f names=%d\n", probe::msSince(start), names);
+        return 0;
+    }
+
+    // The main window exists, hidden, as when the user presses the button.
+    Application->CreateForm(HL_form);
+    probe::watchPaint([] { return Jidla ? Jidla->Widget() : nullptr; });
+    double frameMs = -1;
+    int rows = 0;
+    probe::Clock::time_point start;
+    Application->OnIdle = [&] {
+        probe::failOnMessageBox();
+        if (frameMs < 0 && probe::painted() && Jidla && Jidla->Modal()) {
+            frameMs = probe::msSince(start);
+            rows = probe::rowsShownIn("Jidla");
+            Jidla->Close();
+        }
+    };
+    start = probe::Clock::now();
+    HL_form->Button1Click(nullptr);
+    std::printf("editor_ms=%.3f rows=%d\n", frameMs, rows);
+    return frameMs < 0 ? 1 : 0;
+}

@@ -1,0 +1,70 @@
+#include "probe.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace probe {
+namespace {
+
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::function<QWidget *()> window) : window_(std::move(window)) {}
+    bool painted = false;
+
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if (!painted && event->type() == QEvent::Paint) {
+            auto *widget = qobject_cast<QWidget *>(target);
+            QWidget *window = window_();
+            if (widget && window && widget->window() == window)
+                painted = true;
+        }
+        return false;
+    }
+
+private:
+    std::function<QWidget *()> window_;
+};
+
+PaintWatch *watch = nullptr;
+
+} // namespace
+
+void failOnMessageBox()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box)
+        return;
+    std::fprintf(stderr, "unexpected box \"%s\": %s\n", qPrintable(box->windowTitle()),
+                 qPrintable(box->text()));
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+void watchPaint(std::function<QWidget *()> window)
+{
+    watch = new PaintWatch(std::move(window));
+    qApp->installEventFilter(watch);
+}
+
+bool painted() { return watch && watch->painted; }
+
+int rowsShownIn(const std::string &window)
+{
+    int rows = 0;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != QString::fromStdString(window))
+            continue;
+        for (auto *view : top->findChildren<QAbstractItemView *>())
+            if (view->model())
+                rows += view->model()->rowCount();
+    }
+    return rows;
+}
+
+} // namespace probe

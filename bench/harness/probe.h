@@ -1,0 +1,31 @@
+#pragma once
+// Shared by the probes that run the real program's code.
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace probe {
+
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A warning or failure box on top means the run did not go the measured way: its text is
+// printed and the process ends with status 3 rather than waiting for a user forever.
+void failOnMessageBox();
+
+// From now on, notes the first paint of the window that `window` names at that moment (it
+// may not exist yet) or of any widget inside it.
+void watchPaint(std::function<QWidget *()> window);
+bool painted();
+
+// How many rows the list views inside the window named `window` hold in all.
+int rowsShownIn(const std::string &window);
+
+} // namespace probe

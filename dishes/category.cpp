@@ -1,0 +1,28 @@
+#include "category.h"
+
+const DishCategoryInfo &Info(DishCategory category) {
+    using enum DishCategory;
+    // Built on first use: the window layouts that read it are built at start-up too.
+    static const std::array<DishCategoryInfo, 3> table = {{
+        {"Maso",
+         "Maso",
+         "maso.dat",
+         "Opravdu chcete vymazat celý seznam MASO ?"_cp,
+         {Maso, Bezmasa, Sladka}},
+        {"Bezmasa",
+         "Bezmasá jídla"_cp,
+         "bezmasa.dat",
+         "Opravdu chcete vymazat celý seznam BEZMASÁ JÍDLA ?"_cp,
+         {Bezmasa, Maso, Sladka}},
+        {"Sladka",
+         "Sladká jídla"_cp,
+         "sladka.dat",
+         "Opravdu chcete vymazat celý seznam SLADKÁ JÍDLA ?"_cp,
+         {Sladka, Maso, Bezmasa}},
+    }};
+    return table[std::size_t(Index(category))];
+}
+
+AnsiString LoadFailureText(DishCategory category) {
+    return "Chyba při otevírání souboru :"_cp + '\r' + Info(category).FileName;
+}

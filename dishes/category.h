@@ -1,0 +1,30 @@
+#pragma once
+// The three kinds of dish and everything that differs between them, in one table.
+
+#include "forms/system.h"
+
+#include <array>
+
+enum class DishCategory { Maso, Bezmasa, Sladka };
+
+// Always in this order: tabs, loading, saving by "Uložit a zavřít".
+constexpr std::array<DishCategory, 3> DishCategories = {DishCategory::Maso, DishCategory::Bezmasa,
+                                                        DishCategory::Sladka};
+
+struct DishCategoryInfo {
+    AnsiString Sheet;    // the editor's tab sheet
+    AnsiString Caption;  // its tab
+    AnsiString FileName; // the list file in the current directory
+    AnsiString Question; // the confirmation before the list is cleared
+    // The files the tab's "Uložit  " writes, its own first.
+    std::array<DishCategory, 3> SaveOrder;
+};
+
+const DishCategoryInfo &Info(DishCategory category);
+
+// The warning when the category's file cannot be loaded: two lines split by a lone CR.
+AnsiString LoadFailureText(DishCategory category);
+
+constexpr int Index(DishCategory category) {
+    return static_cast<int>(category);
+}

@@ -1,0 +1,7 @@
+#include "confirmation.h"
+
+#include "dishes/jidla.h"
+
+void ClearEditorList(DishCategory category) {
+    Jidla->Tabs[Index(category)].List->Items()->Clear();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Asks before the whole list of the Maso tab is cleared.
+
+#include "forms/forms.h"
+
+class TpotM : public TForm {
+  public:
+    TLabel *Label1 = nullptr;
+    TButton *Button1 = nullptr;
+    TButton *Button2 = nullptr;
+
+    void Button1Click(TObject *Sender);
+    void Button2Click(TObject *Sender);
+
+    static const FormLayout<TpotM> Layout;
+};
+
+extern TpotM *potM;

@@ -1,0 +1,43 @@
+#pragma once
+// The order of dish names: Czech ascending order with letter case ignored ("ch" after "h",
+// "č" after "c", "a" and "á" differ only when the rest is equal), the same on every machine
+// whatever its locale settings. Names are Windows-1250 bytes.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace collation {
+
+// <0 when a goes before b, 0 when they are equal in this order, >0 otherwise.
+int Compare(std::string_view a, std::string_view b);
+
+// One name compared against many others (a binary search): it is converted once.
+class Probe {
+public:
+    explicit Probe(std::string_view name);
+    // Compare(name, other).
+    int CompareTo(std::string_view other) const;
+
+private:
+    std::u16string text_;
+    mutable std::u16string scratch_;
+};
+
+// Bytes whose memcmp order is the order of Compare (equal names give equal keys).
+std::string SortKey(std::string_view name);
+
+// The positions 0 .. names.size()-1 ordered by Compare; equal names keep their order.
+// Sort keys are built and sorted on `threads` threads (0: one per core). Throws
+// std::bad_alloc when the keys do not fit in memory.
+std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names,
+                                       unsigned threads = 0);
+
+// Runs fn(0) .. fn(tasks-1) on up to `threads` threads, this one included. Threads that
+// cannot be started leave their share to the others; the first exception is rethrown.
+void ParallelFor(std::size_t tasks, unsigned threads, const std::function<void(std::size_t)> &fn);
+
+} // namespace collation

@@ -1,0 +1,13 @@
+#pragma once
+// A framed box with a caption that holds other controls; their places are relative to
+// the box's top-left corner, frame and caption included.
+
+#include "controls.h"
+
+class TGroupBox : public TWinControl {
+public:
+    TGroupBox(TWinControl *parent, AnsiString name);
+
+protected:
+    void CaptionChanged() override;
+};

@@ -1,0 +1,211 @@
+#include "listbox.h"
+
+#include "qtbridge.h"
+
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace {
+
+// Shows the list's names as they stand; the list tells it of every change. The row count
+// it reports moves only between the begin and end calls, as Qt's views expect, although
+// the list has changed already when it is told.
+class NamesModel : public QAbstractListModel {
+  public:
+    explicit NamesModel(TSortedStrings *list, QObject *parent)
+        : QAbstractListModel(parent), list_(list), rows_(list->Count()) {
+        list_->SetObserver(&observer_);
+    }
+    ~NamesModel() override {
+        if (list_)
+            list_->SetObserver(nullptr);
+    }
+
+    // The list goes away before the view does.
+    void Detach() {
+        beginResetModel();
+        list_->SetObserver(nullptr);
+        list_ = nullptr;
+        rows_ = 0;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : rows_; }
+
+    // The row of the list that a row of the view stands for. Between a begin and its end
+    // call the view still sees the rows as they were before the change.
+    int listRow(int row) const {
+        if (pending_ == Pending::Insert && row >= pendingAt_)
+            return row + 1;
+        if (pending_ == Pending::Remove && row >= pendingAt_)
+            return row == pendingAt_ ? -1 : row - 1;
+        return row;
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override {
+        // Qt must never see an exception; a name that cannot be read shows as nothing.
+        try {
+            if (!list_ || !index.isValid() || index.row() >= rows_)
+                return {};
+            const int row = listRow(index.row());
+            if (row < 0) // the name that is going; it is gone from the list already
+                return {};
+            if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+                return forms::toQt(list_->Name(row));
+        } catch (...) {
+        }
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                               : Qt::NoItemFlags;
+    }
+
+  private:
+    struct Observer : TStringsObserver {
+        NamesModel *model;
+        explicit Observer(NamesModel *m) : model(m) {}
+        void StringsReset() override {
+            model->beginResetModel();
+            model->rows_ = model->list_->Count();
+            model->endResetModel();
+        }
+        void StringInserted(int index) override {
+            model->pending_ = Pending::Insert;
+            model->pendingAt_ = index;
+            model->beginInsertRows({}, index, index);
+            ++model->rows_;
+            model->pending_ = Pending::None;
+            model->endInsertRows();
+        }
+        void StringRemoved(int index) override {
+            model->pending_ = Pending::Remove;
+            model->pendingAt_ = index;
+            model->beginRemoveRows({}, index, index);
+            --model->rows_;
+            model->pending_ = Pending::None;
+            model->endRemoveRows();
+        }
+    };
+
+    enum class Pending { None, Insert, Remove };
+    TSortedStrings *list_;
+    int rows_;
+    Pending pending_ = Pending::None;
+    int pendingAt_ = 0;
+    Observer observer_{this};
+};
+
+// Every row the same fixed height, which is what lets the view skip measuring rows.
+class RowDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    int height = 13;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override {
+        return {option.rect.width() > 0 ? option.rect.width() : 1, height};
+    }
+};
+
+// Tells a change of selection made by mouse or keyboard apart from the program's own.
+class ListView : public QListView {
+  public:
+    using QListView::QListView;
+    std::function<void()> userChangedSelection;
+
+    int selectedRow() const {
+        const QModelIndexList rows = selectionModel()->selectedIndexes();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+
+  protected:
+    template <class Step> void byUser(Step step) {
+        const int before = selectedRow();
+        step();
+        if (selectedRow() != before && userChangedSelection)
+            userChangedSelection();
+    }
+    void mousePressEvent(QMouseEvent *e) override {
+        byUser([&] { QListView::mousePressEvent(e); });
+    }
+    void mouseMoveEvent(QMouseEvent *e) override {
+        byUser([&] { QListView::mouseMoveEvent(e); });
+    }
+    void keyPressEvent(QKeyEvent *e) override {
+        byUser([&] { QListView::keyPressEvent(e); });
+    }
+    // Qt moves a single selection on to the next row when its row goes; a list box
+    // forgets it instead, so no name looks selected that the user did not pick.
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override {
+        const int selected = selectedRow();
+        QListView::rowsAboutToBeRemoved(parent, start, end);
+        if (selected >= start && selected <= end)
+            selectionModel()->clearSelection();
+    }
+};
+
+} // namespace
+
+struct TListBox::View {
+    TSortedStrings items;
+    ListView *widget = nullptr;
+    QPointer<NamesModel> model;
+    RowDelegate *delegate = nullptr;
+    ~View() {
+        if (model)
+            model->Detach();
+    }
+};
+
+TListBox::TListBox(TWinControl *parent, AnsiString name)
+    : TControl(parent, std::move(name)), view_(std::make_unique<View>()) {
+    auto *w = new ListView(parent->ClientWidget());
+    view_->widget = w;
+    view_->model = new NamesModel(&view_->items, w);
+    view_->delegate = new RowDelegate(w);
+    w->setItemDelegate(view_->delegate);
+    w->setModel(view_->model);
+    w->setUniformItemSizes(true);
+    w->setSelectionMode(QAbstractItemView::SingleSelection);
+    w->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A long name is cut at the edge, not shortened with an ellipsis.
+    w->setTextElideMode(Qt::ElideNone);
+    w->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    w->userChangedSelection = [this] { Guarded(OnClick, this); };
+    Attach(w);
+}
+
+TListBox::~TListBox() = default;
+
+TSortedStrings *TListBox::Items() const {
+    return &view_->items;
+}
+
+int TListBox::ItemIndex() const {
+    return view_->widget->selectedRow();
+}
+
+void TListBox::SetItemIndex(int index) {
+    QItemSelectionModel *s = view_->widget->selectionModel();
+    if (index < 0 || index >= view_->items.Count()) {
+        s->clear();
+        return;
+    }
+    s->setCurrentIndex(view_->model->index(index), QItemSelectionModel::ClearAndSelect);
+}
+
+void TListBox::SetItemHeight(int height) {
+    view_->delegate->height = height > 0 ? height : 13;
+    view_->widget->doItemsLayout();
+}
+
+int TListBox::ItemHeight() const {
+    return view_->delegate->height;
+}

@@ -1,0 +1,256 @@
+#include "printing.h"
+
+#include "qtbridge.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPainter>
+#include <QPicture>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSpinBox>
+
+#include <cmath>
+#include <vector>
+
+using namespace forms;
+
+struct TPrinter::State {
+    QPrinter device{QPrinter::HighResolution};
+    QPainter canvas;
+    QString resolvedDefault; // the default printer the device was last set to
+    bool chosen = false;     // a confirmed dialog has picked the printer
+};
+
+namespace {
+TPrinter *thePrinter = nullptr;
+
+void dropPrinter() {
+    delete thePrinter;
+    thePrinter = nullptr;
+}
+
+// Every other visible and enabled window is disabled while the dialog is open.
+class FormsDisabled {
+  public:
+    FormsDisabled() {
+        for (const auto &f : Application->Forms())
+            if (f->Visible() && f->FormEnabled()) {
+                f->SetEnabled(false);
+                disabled_.push_back(f.get());
+            }
+    }
+    ~FormsDisabled() {
+        for (TForm *f : disabled_)
+            f->SetEnabled(true);
+    }
+
+  private:
+    std::vector<TForm *> disabled_;
+};
+
+// Qt offers page ranges and odd/even page sets on CUPS queues even with PrintPageRange off,
+// since the server can pick pages; on a one-page document any choice but the whole of it
+// would print nothing.
+void keepWholeDocument(QPrintDialog &dialog) {
+    for (const char *name : {"printRange", "pagesRadioButton", "pageSetCombo"})
+        if (auto *w = dialog.findChild<QWidget *>(QLatin1String(name)))
+            w->setEnabled(false);
+}
+
+// Deletes a component together with the widget of the window that owns it.
+class ComponentHolder : public QObject {
+  public:
+    ComponentHolder(QObject *owner, TObject *component) : QObject(owner), component_(component) {}
+    ~ComponentHolder() override { delete component_; }
+
+  private:
+    TObject *component_;
+};
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// TPrinter
+
+TPrinter *Printer() {
+    if (!thePrinter) {
+        thePrinter = new TPrinter;
+        // The device must go before Qt's application object does.
+        qAddPostRoutine(dropPrinter);
+    }
+    return thePrinter;
+}
+
+TPrinter::TPrinter() : d_(new State) {}
+
+TPrinter::~TPrinter() {
+    if (d_->canvas.isActive())
+        d_->canvas.end();
+    delete d_;
+}
+
+AnsiString TPrinter::PrinterName() {
+    if (!d_->chosen) {
+        const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
+        if (fallback.isNull())
+            throw EPrinter("There is no default printer currently selected");
+        if (d_->resolvedDefault != fallback.printerName()) {
+            d_->device.setPrinterName(fallback.printerName());
+            d_->resolvedDefault = fallback.printerName();
+            UsePrintableArea();
+        }
+    }
+    return fromQt(d_->device.printerName());
+}
+
+void TPrinter::UsePrintableArea() {
+    d_->device.setFullPage(false);
+    const QPageLayout layout = d_->device.pageLayout();
+    d_->device.setPageMargins(layout.minimumMargins(), layout.units());
+}
+
+int TPrinter::Copies() const {
+    return d_->device.copyCount();
+}
+
+void TPrinter::SetCopies(int copies) {
+    d_->device.setCopyCount(copies);
+    if (d_->device.copyCount() != copies)
+        throw EPrinter("Operation not supported on selected printer");
+}
+
+void TPrinter::BeginDoc() {
+    PrinterName();
+    d_->device.setDocName(toQt(Title));
+    if (!d_->canvas.begin(&d_->device))
+        throw EPrinter("Printer selected is not valid");
+}
+
+void TPrinter::EndDoc() {
+    if (d_->canvas.isActive())
+        d_->canvas.end();
+}
+
+void TPrinter::Abort() {
+    if (!d_->canvas.isActive())
+        return;
+    d_->device.abort();
+    d_->canvas.end();
+}
+
+bool TPrinter::Printing() const {
+    return d_->canvas.isActive();
+}
+
+int TPrinter::PageWidth() const {
+    return d_->device.width();
+}
+int TPrinter::PageHeight() const {
+    return d_->device.height();
+}
+int TPrinter::XPixelsPerInch() const {
+    return d_->device.logicalDpiX();
+}
+int TPrinter::YPixelsPerInch() const {
+    return d_->device.logicalDpiY();
+}
+
+// ---------------------------------------------------------------------------------------
+// TPrintDialog
+
+TPrintDialog::TPrintDialog(TWinControl *owner, AnsiString name) : name_(std::move(name)) {
+    auto *holder = new ComponentHolder(owner->Widget(), this);
+    holder->setObjectName(QString::fromLatin1(name_.c_str()));
+}
+
+TPrintDialog::~TPrintDialog() = default;
+
+bool TPrintDialog::Execute() {
+    TPrinter &printer = *Printer();
+    printer.PrinterName(); // no printer: the failure, and no dialog
+
+    QPrintDialog dialog(&printer.d_->device);
+    dialog.setObjectName(QString::fromLatin1(name_.c_str()));
+    // Once, before the dialog is first shown: Qt ignores or mangles later changes.
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    // open() would make it window-modal; the dialog is modal for the whole program.
+    dialog.setWindowModality(Qt::ApplicationModal);
+
+    bool accepted = false;
+    int copies = 1;
+    {
+        FormsDisabled others;
+        QPointer<QWidget> before = QApplication::activeWindow();
+        QObject::connect(&dialog, &QDialog::accepted, &dialog, [&] {
+            // The count the user set, so that recording it on the printer can be checked.
+            auto *box = dialog.findChild<QSpinBox *>(QStringLiteral("copies"));
+            copies = box ? box->value() : printer.d_->device.copyCount();
+            accepted = true;
+        });
+        dialog.show();
+        keepWholeDocument(dialog);
+        if (auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers")))
+            QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog,
+                             [&dialog] { keepWholeDocument(dialog); });
+        dialog.activateWindow();
+        Application->RunLoop([&dialog] {
+            if (Application->Terminated())
+                dialog.reject();
+            return !dialog.isVisible();
+        });
+        if (before) {
+            before->activateWindow();
+            // At once, as the message boxes do: the window system answers later, and a
+            // modal window that ends meanwhile must see where the activation went back.
+            QApplication::setActiveWindow(before);
+        }
+    }
+    if (!accepted)
+        return false;
+    printer.d_->chosen = true;
+    printer.UsePrintableArea();
+    printer.SetCopies(copies);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// TForm::Print
+
+void TForm::Print() {
+    TPrinter &printer = *Printer();
+    QWidget *window = Widget();
+    const QSize size = window->size();
+
+    // Recorded, not rasterised: the page gets the texts as text at the printer's own
+    // resolution instead of a stretched screen bitmap. Recorded before the job starts,
+    // because Qt cannot take back a CUPS job once begun: a failure here prints nothing.
+    QPicture picture;
+    QPainter recorder(&picture);
+    window->render(&recorder, QPoint(), QRegion(QRect(QPoint(), size)),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    recorder.end();
+
+    printer.BeginDoc();
+    try {
+        QPainter &canvas = printer.d_->canvas;
+        const double formDpiX = window->logicalDpiX(), formDpiY = window->logicalDpiY();
+        const int width = int(std::lround(size.width() * printer.XPixelsPerInch() / formDpiX));
+        const int height = int(std::lround(size.height() * printer.YPixelsPerInch() / formDpiY));
+        // A picture replays scaled by the device's resolution over its own; the rest of
+        // the way to whole printer pixels is ours.
+        const double replayX = double(canvas.device()->logicalDpiX()) / picture.logicalDpiX();
+        const double replayY = double(canvas.device()->logicalDpiY()) / picture.logicalDpiY();
+        canvas.save();
+        canvas.setClipRect(QRect(0, 0, width, height));
+        canvas.scale(width / (size.width() * replayX), height / (size.height() * replayY));
+        canvas.drawPicture(0, 0, picture);
+        canvas.restore();
+        printer.EndDoc();
+    } catch (...) {
+        printer.Abort();
+        throw;
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+// Printing: the process's single printer object and the system's print dialog.
+//
+// The printer remembers what the user chose in the last confirmed dialog (printer, its
+// settings, copies) for as long as the process runs, and every later dialog starts from it.
+// Until a dialog has been confirmed the current printer is the system's default printer.
+
+#include "forms.h"
+
+class TPrinter : public TObject {
+  public:
+    TPrinter(const TPrinter &) = delete;
+    TPrinter &operator=(const TPrinter &) = delete;
+    ~TPrinter() override;
+
+    // The document name of the next job; nothing sets it, so jobs go out without a name.
+    AnsiString Title;
+
+    // The name of the current printer. Raises EPrinter "There is no default printer
+    // currently selected" when no printer has been chosen and the system names no default.
+    AnsiString PrinterName();
+
+    int Copies() const;
+    // Raises EPrinter "Operation not supported on selected printer" when the printer does
+    // not keep the count.
+    void SetCopies(int copies);
+
+    // Starts a job on the current printer; raises EPrinter "Printer selected is not valid"
+    // when its drawing context cannot be opened.
+    void BeginDoc();
+    // Ends the page and hands the job to the spooler.
+    void EndDoc();
+    // Ends the job after a failure. Qt's CUPS engine cannot withdraw a job once begun, so
+    // whatever was drawn may still go out: prepare anything that can fail before BeginDoc.
+    void Abort();
+    bool Printing() const;
+
+    // The printable area in printer pixels, and the printer's pixels per inch.
+    int PageWidth() const;
+    int PageHeight() const;
+    int XPixelsPerInch() const;
+    int YPixelsPerInch() const;
+
+  private:
+    friend TPrinter *Printer();
+    friend class TPrintDialog;
+    friend class TForm;
+    TPrinter();
+    // Margins at the printer's minimum, so the painter's origin is the printable area's
+    // top-left corner whatever margins Qt carried over from before.
+    void UsePrintableArea();
+
+    struct State;
+    State *d_;
+};
+
+// The process's single printer object, made on first use.
+TPrinter *Printer();
+
+// The system's print dialog on the current printer, modal for the whole program. It offers
+// no printing to a file and only the whole document as the range; the user picks the
+// printer, its properties and the number of copies.
+class TPrintDialog : public TObject {
+  public:
+    // A component of a window: no place on screen, destroyed with its owner.
+    TPrintDialog(TWinControl *owner, AnsiString name);
+    TPrintDialog(const TPrintDialog &) = delete;
+    TPrintDialog &operator=(const TPrintDialog &) = delete;
+
+    const AnsiString &Name() const { return name_; }
+    // Shows the dialog and waits; true when the user confirmed it, after which the choices
+    // are the current printer's. Raises EPrinter when there is no current printer, before
+    // anything is shown.
+    bool Execute();
+
+  private:
+    ~TPrintDialog() override; // only its owner deletes it
+    AnsiString name_;
+};
+
+// A print dialog in a form description: component(&TListek::PrintDialog1, "PrintDialog1").
+template <class F> ControlSpec<F> component(TPrintDialog *F::*field, AnsiString name) {
+    return {[field, name](F &form, TWinControl *owner) {
+        form.*field = new TPrintDialog(owner, name);
+    }};
+}

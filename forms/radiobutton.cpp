@@ -1,0 +1,65 @@
+#include "radiobutton.h"
+
+#include "qtbridge.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+
+namespace {
+// The group of the buttons directly on one parent. Qt's own auto-exclusive grouping
+// reaches into nested boxes (a button on a page would turn off one inside a group box on
+// that page), so each parent gets an exclusive group of its own.
+QButtonGroup *groupOf(QWidget *parent)
+{
+    static const QString name = QStringLiteral("forms.radiogroup");
+    if (auto *g = parent->findChild<QButtonGroup *>(name, Qt::FindDirectChildrenOnly))
+        return g;
+    auto *g = new QButtonGroup(parent);
+    g->setObjectName(name);
+    g->setExclusive(true);
+    return g;
+}
+} // namespace
+
+TRadioButton::TRadioButton(TWinControl *parent, AnsiString name)
+    : TControl(parent, std::move(name))
+{
+    // A caption wider than the button is cut off, as on the old desktops.
+    auto *w = new QRadioButton(parent->ClientWidget());
+    w->setAutoExclusive(false);
+    groupOf(parent->ClientWidget())->addButton(w);
+    // Every way the user turns a button on (mouse release, Space, an arrow key moving
+    // within the group) passes through pressed and then clicked; clicked also comes for a
+    // button that was on already, so the state at the press tells a real change.
+    QObject::connect(w, &QAbstractButton::pressed, w,
+                     [this, w] { checkedBeforePress_ = w->isChecked(); });
+    QObject::connect(w, &QAbstractButton::clicked, w, [this, w] {
+        const bool turnedOn = w->isChecked() && !checkedBeforePress_;
+        checkedBeforePress_ = w->isChecked();
+        if (turnedOn)
+            Guarded(OnClick, this);
+    });
+    Attach(w);
+}
+
+bool TRadioButton::Checked() const { return static_cast<QRadioButton *>(Widget())->isChecked(); }
+
+void TRadioButton::SetChecked(bool checked)
+{
+    auto *w = static_cast<QRadioButton *>(Widget());
+    if (!checked && w->isChecked()) {
+        // An exclusive group keeps its checked button on; the program may still turn
+        // it off.
+        QButtonGroup *g = w->group();
+        g->setExclusive(false);
+        w->setChecked(false);
+        g->setExclusive(true);
+        return;
+    }
+    w->setChecked(checked);
+}
+
+void TRadioButton::CaptionChanged()
+{
+    static_cast<QRadioButton *>(Widget())->setText(forms::toQt(caption_));
+}

@@ -1,0 +1,227 @@
+#include "sortedstrings.h"
+
+#include "collation.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <thread>
+
+
+namespace {
+// Below this a bulk load inserts name by name; the sort's set-up would cost more.
+constexpr std::size_t BulkThreshold = 64;
+// Holes of deleted names smaller than this are never worth squeezing out.
+constexpr std::size_t CompactionFloor = 64 * 1024;
+
+[[noreturn]] void unableToInsert() { throw EStringListError("Unable to insert a line"); }
+} // namespace
+
+std::string_view TSortedStrings::at(std::size_t index) const
+{
+    const char *p = arena_.get() + entries_[index];
+    std::uint32_t length;
+    std::memcpy(&length, p, sizeof length);
+    return std::string_view(p + sizeof length, length);
+}
+
+std::string_view TSortedStrings::Name(int Index) const
+{
+    if (Index < 0 || Index >= Count())
+        throw EListError(FormatMessage("List index out of bounds (%d)", Index));
+    return at(std::size_t(Index));
+}
+
+AnsiString TSortedStrings::Strings(int Index) const { return AnsiString(Name(Index)); }
+
+void TSortedStrings::changed(void (TStringsObserver::*what)(int), int index)
+{
+    if (updateCount_ > 0)
+        changedInUpdate_ = true;
+    else if (observer_)
+        (observer_->*what)(index);
+}
+
+void TSortedStrings::reset()
+{
+    if (updateCount_ > 0)
+        changedInUpdate_ = true;
+    else if (observer_)
+        observer_->StringsReset();
+}
+
+void TSortedStrings::BeginUpdate() { ++updateCount_; }
+
+void TSortedStrings::EndUpdate()
+{
+    if (updateCount_ == 0 || --updateCount_ > 0 || !changedInUpdate_)
+        return;
+    changedInUpdate_ = false;
+    if (observer_)
+        observer_->StringsReset();
+}
+
+// Everything that can fail is allocated before the list is touched, so a failed insertion
+// leaves the list as it was.
+void TSortedStrings::insertAt(std::size_t position, std::string_view name)
+{
+    const std::uint32_t length = std::uint32_t(name.size());
+    const std::size_t need = arenaSize_ + sizeof length + name.size();
+    if (need > arenaCapacity_) {
+        std::size_t capacity = std::max(need, arenaCapacity_ + arenaCapacity_ / 2);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (arenaSize_ > 0)
+            std::memcpy(grown.get(), arena_.get(), arenaSize_);
+        arena_ = std::move(grown);
+        arenaCapacity_ = capacity;
+    }
+    if (entries_.size() == entries_.capacity())
+        entries_.reserve(std::max<std::size_t>(16, entries_.capacity() * 2));
+    const std::uint64_t offset = arenaSize_;
+    std::memcpy(arena_.get() + offset, &length, sizeof length);
+    std::memcpy(arena_.get() + offset + sizeof length, name.data(), name.size());
+    arenaSize_ = need;
+    entries_.insert(entries_.begin() + std::ptrdiff_t(position), offset);
+}
+
+int TSortedStrings::Add(const AnsiString &S)
+{
+    if (entries_.size() >= std::size_t(capacityLimit_) || S.size() > UINT32_MAX)
+        unableToInsert();
+    try {
+        // The first name that goes after S, so S follows the names equal to it.
+        collation::Probe probe(S);
+        std::size_t lo = 0, hi = entries_.size();
+        while (lo < hi) {
+            std::size_t mid = lo + (hi - lo) / 2;
+            if (probe.CompareTo(at(mid)) < 0)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        insertAt(lo, S);
+        changed(&TStringsObserver::StringInserted, int(lo));
+        return int(lo);
+    } catch (const std::bad_alloc &) {
+        unableToInsert();
+    }
+}
+
+void TSortedStrings::Delete(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    deadBytes_ += sizeof(std::uint32_t) + at(std::size_t(Index)).size();
+    entries_.erase(entries_.begin() + Index);
+    compactIfWasteful();
+    changed(&TStringsObserver::StringRemoved, Index);
+}
+
+void TSortedStrings::compactIfWasteful()
+{
+    if (deadBytes_ < CompactionFloor || deadBytes_ < arenaSize_ / 2)
+        return;
+    try {
+        const std::size_t live = arenaSize_ - deadBytes_;
+        std::unique_ptr<char[]> packed(new char[live]);
+        std::size_t used = 0;
+        for (auto &offset : entries_) {
+            const char *p = arena_.get() + offset;
+            std::uint32_t length;
+            std::memcpy(&length, p, sizeof length);
+            std::memcpy(packed.get() + used, p, sizeof length + length);
+            offset = used;
+            used += sizeof length + length;
+        }
+        arena_ = std::move(packed);
+        arenaSize_ = arenaCapacity_ = live;
+        deadBytes_ = 0;
+    } catch (const std::bad_alloc &) {
+        // Only a saving was lost; the holes stay until the next try.
+    }
+}
+
+void TSortedStrings::Clear()
+{
+    if (entries_.empty() && arenaSize_ == 0)
+        return;
+    // Swapping with an empty vector gives the memory back, which clear() would keep.
+    arena_.reset();
+    arenaSize_ = arenaCapacity_ = 0;
+    std::vector<std::uint64_t>().swap(entries_);
+    deadBytes_ = 0;
+    reset();
+}
+
+void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines)
+{
+    struct Update {
+        TSortedStrings &list;
+        explicit Update(TSortedStrings &l) : list(l) { list.BeginUpdate(); }
+        ~Update() { list.EndUpdate(); }
+    } update(*this);
+    Clear();
+
+    // One by one, Add would stop at the first name the list cannot take: the bulk load
+    // takes the same names and then fails the same way.
+    std::size_t take = std::min(lines.size(), std::size_t(capacityLimit_));
+    for (std::size_t i = 0; i < take; ++i)
+        if (lines[i].size() > UINT32_MAX)
+            take = i;
+    const std::span<const std::string_view> accepted(lines.data(), take);
+
+    if (take < BulkThreshold) {
+        for (auto line : accepted)
+            Add(AnsiString(line));
+    } else {
+        try {
+            // One stable sort equals inserting at the upper bound one by one.
+            const std::vector<std::uint32_t> order = collation::StableOrder(accepted);
+            // Copied in parts on all cores: each part first sums its bytes, then writes
+            // its offsets and names from where the parts before it end.
+            const std::size_t parts = std::clamp<std::size_t>(
+                take / 16384, 1, std::max(1u, std::thread::hardware_concurrency()));
+            std::vector<std::size_t> partStart(parts + 1, 0);
+            auto partRange = [&](std::size_t p) {
+                return std::pair(take * p / parts, take * (p + 1) / parts);
+            };
+            collation::ParallelFor(parts, unsigned(parts), [&](std::size_t p) {
+                auto [from, to] = partRange(p);
+                std::size_t bytes = 0;
+                for (std::size_t k = from; k < to; ++k)
+                    bytes += sizeof(std::uint32_t) + accepted[order[k]].size();
+                partStart[p + 1] = bytes;
+            });
+            for (std::size_t p = 0; p < parts; ++p)
+                partStart[p + 1] += partStart[p];
+            const std::size_t total = partStart[parts];
+            std::unique_ptr<char[]> arena(new char[std::max<std::size_t>(total, 1)]);
+            std::vector<std::uint64_t> entries(take);
+            collation::ParallelFor(parts, unsigned(parts), [&](std::size_t p) {
+                auto [from, to] = partRange(p);
+                std::size_t at = partStart[p];
+                for (std::size_t k = from; k < to; ++k) {
+                    std::string_view name = accepted[order[k]];
+                    std::uint32_t length = std::uint32_t(name.size());
+                    entries[k] = at;
+                    std::memcpy(arena.get() + at, &length, sizeof length);
+                    std::memcpy(arena.get() + at + sizeof length, name.data(), name.size());
+                    at += sizeof length + name.size();
+                }
+            });
+            arena_ = std::move(arena);
+            arenaSize_ = arenaCapacity_ = total;
+            entries_.swap(entries);
+            deadBytes_ = 0;
+            reset();
+        } catch (const std::bad_alloc &) {
+            // The sort keys did not fit; name by name needs far less memory, and runs out
+            // at the same name as a plain load would.
+            Clear();
+            for (auto line : accepted)
+                Add(AnsiString(line));
+        }
+    }
+    if (take < lines.size())
+        unableToInsert();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The item list of a sorted list box: names kept in Czech ascending order (collation.h),
+// a new name after the names equal to it. The list box's view reads the names from here;
+// there is no second copy of them.
+
+#include "classes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// Told of every change, after it happened. Inside BeginUpdate/EndUpdate nothing is told
+// item by item; the outermost EndUpdate tells one StringsReset if anything changed.
+class TStringsObserver {
+public:
+    virtual ~TStringsObserver() = default;
+    virtual void StringsReset() = 0;
+    virtual void StringInserted(int index) = 0;
+    virtual void StringRemoved(int index) = 0;
+};
+
+class TSortedStrings : public TStrings {
+public:
+    TSortedStrings() = default;
+    TSortedStrings(const TSortedStrings &) = delete;
+    TSortedStrings &operator=(const TSortedStrings &) = delete;
+
+    int Count() const override { return int(entries_.size()); }
+    AnsiString Strings(int Index) const override;
+    // EStringListError "Unable to insert a line" when the list cannot take another name
+    // (the capacity limit, or memory); the list is then unchanged.
+    int Add(const AnsiString &S) override;
+    void Delete(int Index) override;
+    void Clear() override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+
+    // The name at Index without a copy, valid until the list next changes; the same
+    // EListError as Strings outside 0 .. Count()-1.
+    std::string_view Name(int Index) const;
+
+    void SetObserver(TStringsObserver *observer) { observer_ = observer; }
+
+    // The most names the list takes; by default as many as memory allows.
+    void SetCapacityLimit(int limit) { capacityLimit_ = limit < 0 ? 0 : limit; }
+    int CapacityLimit() const { return capacityLimit_; }
+
+protected:
+    void AssignLines(const std::vector<std::string_view> &lines) override;
+
+private:
+    std::string_view at(std::size_t index) const;
+    void insertAt(std::size_t position, std::string_view name);
+    void compactIfWasteful();
+    void changed(void (TStringsObserver::*what)(int), int index);
+    void reset();
+
+    // The names' bytes, each preceded by its length (4 bytes, native order), in the order
+    // they were added; entries_ holds their offsets in list order. Deleted names leave
+    // holes that are squeezed out once they outweigh the live bytes.
+    std::unique_ptr<char[]> arena_; // not a vector: a bulk load fills it without zeroing
+    std::size_t arenaSize_ = 0, arenaCapacity_ = 0;
+    std::vector<std::uint64_t> entries_;
+    std::size_t deadBytes_ = 0;
+
+    int capacityLimit_ = INT32_MAX;
+    TStringsObserver *observer_ = nullptr;
+    int updateCount_ = 0;
+    bool changedInUpdate_ = false;
+};

@@ -1,0 +1,555 @@
+// The dish list editor, driven as a person drives it: typing, clicking, the confirmations,
+// the warnings and the failure box, with the list files on disk.
+
+#include "app/startup.h"
+#include "dishes/jidla.h"
+#include "dishes/potB.h"
+#include "dishes/potM.h"
+#include "dishes/potS.h"
+#include "forms/forms.h"
+#include "scripted_user.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace {
+const QString Editor = QStringLiteral("Seznam jídel ");
+const char *const Files[3] = {"maso.dat", "bezmasa.dat", "sladka.dat"};
+
+// Each tab's controls by number: entry, list, then the six buttons from the top of the
+// table: insert, delete, save, clear all, save and close, close.
+const int Numbers[3][8] = {
+    {1, 1, 1, 2, 7, 10, 13, 14}, {2, 2, 3, 4, 8, 11, 15, 16}, {3, 3, 5, 6, 9, 12, 17, 18}};
+QString edit(int tab) {
+    return QStringLiteral("Edit%1").arg(Numbers[tab][0]);
+}
+QString list(int tab) {
+    return QStringLiteral("ListBox%1").arg(Numbers[tab][1]);
+}
+QString button(int tab, int role) {
+    return QStringLiteral("Button%1").arg(Numbers[tab][role]);
+}
+enum { Insert = 2, Delete, Save, ClearAll, SaveAndClose, Close };
+
+void writeFile(const char *name, const QByteArray &bytes) {
+    QFile f(QString::fromLatin1(name));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const char *name) {
+    QFile f(QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeLists(const QByteArray &m, const QByteArray &b, const QByteArray &s) {
+    writeFile("maso.dat", m);
+    writeFile("bezmasa.dat", b);
+    writeFile("sladka.dat", s);
+}
+
+// What a list shows, as Unicode.
+QStringList rows(TListBox *box) {
+    QStringList r;
+    for (int i = 0; i < box->Items()->Count(); ++i)
+        r << QString::fromStdString(AnsiToUtf8(box->Items()->Strings(i)));
+    return r;
+}
+
+QWidget *widget(const QString &name) {
+    return ScriptedUser::find(Jidla->Widget(), name);
+}
+template <class W> W *widget(const QString &name) {
+    return qobject_cast<W *>(widget(name));
+}
+bool enabled(const QString &name) {
+    return widget(name)->isEnabled();
+}
+
+// The user's clicks on a tab and on a row of a list.
+void clickTab(ScriptedUser &user, int tab) {
+    user.act([tab] {
+        QTabBar *bar = static_cast<QTabWidget *>(Jidla->PageControl1->Widget())->tabBar();
+        ScriptedUser::clickThroughWindow(bar, bar->tabRect(tab).center());
+        QCOMPARE(Jidla->PageControl1->ActivePageIndex(), tab);
+    });
+}
+
+void clickRow(ScriptedUser &user, int tab, int row) {
+    user.act([tab, row] {
+        auto *view = widget<QListView>(list(tab));
+        ScriptedUser::clickThroughWindow(view->viewport(),
+                                         view->visualRect(view->model()->index(row, 0)).center());
+    });
+}
+
+// Creates the editor (loading the files) and shows it until the script closes it.
+void runEditor(ScriptedUser &user) {
+    Application->CreateForm(Jidla);
+    Jidla->ShowModal();
+    QVERIFY2(user.finished(), qPrintable(user.failure()));
+}
+} // namespace
+
+class TestJidla : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        TPlatform::ResetApplication();
+        Application->SetTitle("Pokrmák"_cp);
+        for (const char *f : Files) {
+            ::chmod(f, 0644);
+            QFile::remove(QString::fromLatin1(f));
+            QDir().rmdir(QString::fromLatin1(f));
+        }
+    }
+
+    void statesAtOpening() {
+        writeLists("a\r\n", "b\r\n", "c\r\n");
+        ScriptedUser user;
+        user.on(Editor).act([] {
+            QCOMPARE(Jidla->Widget()->size(), QSize(495, 366));
+            auto *pages = widget<QTabWidget>("PageControl1");
+            QCOMPARE(pages->geometry(), QRect(8, 8, 481, 353));
+            QVERIFY(pages->tabBar()->isVisible());
+            QCOMPARE(pages->currentIndex(), 0);
+            const char *sheets[3][2] = {
+                {"Maso", "Maso"}, {"Bezmasa", "Bezmasá jídla"}, {"Sladka", "Sladká jídla"}};
+            struct Role {
+                QRect rect;
+                const char *caption;
+                bool enabled;
+            };
+            const Role roles[8] = {
+                {{16, 16, 345, 21}, "", true},
+                {{16, 56, 345, 257}, "", true},
+                {{376, 16, 89, 33}, "Vložit", false},
+                {{376, 56, 89, 33}, "Vymazat", false},
+                {{376, 200, 89, 33}, "Uložit  ", true},
+                {{376, 96, 89, 33}, "Vymazat vše", true},
+                {{376, 240, 89, 33}, "Uložit a zavřít", true},
+                {{376, 280, 89, 33}, "Zavřít", true},
+            };
+            for (int t = 0; t < 3; ++t) {
+                QWidget *sheet = pages->widget(t);
+                QCOMPARE(sheet->objectName(), QString::fromLatin1(sheets[t][0]));
+                QCOMPARE(pages->tabText(t), QString::fromUtf8(sheets[t][1]));
+                QCOMPARE(sheet->isVisible(), t == 0);
+                const QString names[8] = {edit(t),      list(t),      button(t, 2), button(t, 3),
+                                          button(t, 4), button(t, 5), button(t, 6), button(t, 7)};
+                for (int r = 0; r < 8; ++r) {
+                    QWidget *w = sheet->findChild<QWidget *>(names[r]);
+                    QVERIFY2(w && w->parentWidget() == sheet, qPrintable(names[r]));
+                    QCOMPARE(w->geometry(), roles[r].rect);
+                    QCOMPARE(w->isEnabled(), roles[r].enabled);
+                    if (auto *b = qobject_cast<QPushButton *>(w)) {
+                        QCOMPARE(b->text(), QString::fromUtf8(roles[r].caption));
+                        QVERIFY(!b->isDefault());
+                    }
+                }
+                QCOMPARE(sheet->findChild<QLineEdit *>(edit(t))->text(), QString());
+            }
+            QCOMPARE(rows(Jidla->ListBox1), QStringList{"a"});
+            QCOMPARE(rows(Jidla->ListBox3), QStringList{"c"});
+        });
+        // The keyboard visits the enabled controls in tab order: "Uložit  " before
+        // "Vymazat vše".
+        user.on(Editor).act([] {
+            widget("Edit1")->setFocus();
+            QStringList visited;
+            for (int i = 0; i < 6; ++i) {
+                visited << QApplication::focusWidget()->objectName();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            QCOMPARE(visited, QStringList({"Edit1", "ListBox1", "Button7", "Button10", "Button13",
+                                           "Button14"}));
+        });
+        user.on(Editor).click("Button14");
+        runEditor(user);
+        QVERIFY(!Jidla->Visible());
+    }
+
+    void insertGoesToItsSortedPlace_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("backspaces");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("plain") << QByteArray("houby\r\nrajská\r\n") << "guláš" << 0
+                               << QStringList{"guláš", "houby", "rajská"};
+        QTest::newRow("č after c, ch after h")
+            << QByteArray("cibule\r\nhrách\r\nirský\r\n") << "chleba" << 0
+            << QStringList{"cibule", "hrách", "chleba", "irský"};
+        QTest::newRow("duplicate")
+            << QByteArray("a\r\nb\r\n") << "b" << 0 << QStringList{"a", "b", "b"};
+        QTest::newRow("typed and deleted: empty name")
+            << QByteArray("a\r\n") << "x" << 1 << QStringList{"", "a"};
+        QTest::newRow("blanks kept")
+            << QByteArray("b\r\n") << " a  " << 0 << QStringList{" a  ", "b"};
+    }
+    void insertGoesToItsSortedPlace() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, typed);
+        QFETCH(int, backspaces);
+        QFETCH(QStringList, after);
+        QByteArray bytes = QByteArray::fromStdString(Utf8ToAnsi(file.toStdString()));
+        writeLists(bytes, "", "");
+        ScriptedUser user;
+        user.on(Editor).type("Edit1", typed);
+        for (int i = 0; i < backspaces; ++i)
+            user.key("Edit1", Qt::Key_Backspace);
+        user.act([] { QVERIFY(enabled("Button1")); });
+        user.click("Button1");
+        user.act([after] {
+            QCOMPARE(rows(Jidla->ListBox1), after);
+            QCOMPARE(Jidla->Edit1->Text(), AnsiString());
+            QVERIFY(!enabled("Button1"));
+        });
+        user.click("Button14");
+        runEditor(user);
+        QCOMPARE(readFile("maso.dat"), bytes); // nothing written without a save
+    }
+
+    void deleteRemovesTheSelectedName() {
+        writeLists("a\r\nb\r\nc\r\nd\r\n", "", "");
+        ScriptedUser user;
+        user.on(Editor);
+        clickRow(user, 0, 1);
+        user.act([] { QVERIFY(enabled("Button2")); }).click("Button2");
+        user.act([] {
+            QCOMPARE(rows(Jidla->ListBox1), QStringList({"a", "c", "d"}));
+            QVERIFY(!enabled("Button2"));
+        });
+        // The keyboard selects too.
+        clickRow(user, 0, 0);
+        user.key("ListBox1", Qt::Key_Down).act([] { QCOMPARE(Jidla->ListBox1->ItemIndex(), 1); });
+        user.click("Button2").act([] {
+            QCOMPARE(rows(Jidla->ListBox1), QStringList({"a", "d"}));
+            QVERIFY(!enabled("Button2"));
+        });
+        user.click("Button14");
+        runEditor(user);
+    }
+
+    void eachTabKeepsItsStateAcrossSwitches() {
+        writeLists("a\r\nb\r\n", "c\r\nd\r\n", "e\r\n");
+        ScriptedUser user;
+        user.on(Editor).type("Edit1", "x");
+        clickTab(user, 1);
+        clickRow(user, 1, 1);
+        clickTab(user, 2);
+        user.act([] {
+            QVERIFY(!Jidla->Maso->Visible() && !Jidla->Bezmasa->Visible());
+            QVERIFY(!enabled("Button5") && !enabled("Button6"));
+        });
+        clickTab(user, 0);
+        user.act([] {
+            QCOMPARE(Jidla->Edit1->Text(), AnsiString("x"));
+            QVERIFY(enabled("Button1") && !enabled("Button2"));
+        });
+        clickTab(user, 1);
+        user.act([] {
+            QCOMPARE(Jidla->ListBox2->ItemIndex(), 1);
+            QCOMPARE(Jidla->Edit2->Text(), AnsiString());
+            QVERIFY(!enabled("Button3") && enabled("Button4"));
+        });
+        user.click("Button16");
+        runEditor(user);
+    }
+
+    void clearAllAsksFirst_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QByteArray>("names");
+        QTest::newRow("Maso, Ano") << 0 << "Ano" << QByteArray("a\r\nb\r\n");
+        QTest::newRow("Bezmasa, Ne") << 1 << "Ne" << QByteArray("a\r\nb\r\n");
+        QTest::newRow("Sladka, close box") << 2 << "close" << QByteArray("a\r\nb\r\n");
+        QTest::newRow("Sladka, Ano") << 2 << "Ano" << QByteArray("a\r\nb\r\n");
+        QTest::newRow("empty list still asks") << 1 << "Ano" << QByteArray();
+    }
+    void clearAllAsksFirst() {
+        QFETCH(int, tab);
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, names);
+        writeLists(names, names, names);
+        const bool cleared = answer == "Ano";
+        struct Expect {
+            QSize client;
+            const char *question;
+            int ano, ne;
+        };
+        const Expect expect[3] = {
+            {{242, 70}, "Opravdu chcete vymazat celý seznam MASO ?", 48, 144},
+            {{291, 70}, "Opravdu chcete vymazat celý seznam BEZMASÁ JÍDLA ?", 64, 176},
+            {{282, 69}, "Opravdu chcete vymazat celý seznam SLADKÁ JÍDLA ?", 64, 176},
+        };
+        auto confirmation = [tab]() -> TForm * {
+            return tab == 0   ? static_cast<TForm *>(potM)
+                   : tab == 1 ? static_cast<TForm *>(potB)
+                              : potS;
+        };
+        TForm *first = nullptr;
+
+        ScriptedUser user;
+        user.on(Editor);
+        if (tab > 0)
+            clickTab(user, tab);
+        if (!names.isEmpty())
+            clickRow(user, tab, 0);
+        user.click(button(tab, ClearAll));
+        user.on("Potvrzení").act([&] {
+            first = confirmation();
+            QWidget *w = first->Widget();
+            QCOMPARE(w->size(), expect[tab].client);
+            auto *label = w->findChild<QLabel *>("Label1");
+            QCOMPARE(label->text(), QString::fromUtf8(expect[tab].question));
+            QCOMPARE(label->pos(), QPoint(8, 8));
+            QCOMPARE(w->findChild<QPushButton *>("Button1")->geometry(),
+                     QRect(expect[tab].ano, 32, 49, 25));
+            QCOMPARE(w->findChild<QPushButton *>("Button1")->text(), QString("Ano"));
+            QCOMPARE(w->findChild<QPushButton *>("Button2")->geometry(),
+                     QRect(expect[tab].ne, 32, 49, 25));
+            QCOMPARE(w->findChild<QPushButton *>("Button2")->text(), QString("Ne"));
+        });
+        if (answer == "close")
+            user.closeWindow();
+        else
+            user.press(answer);
+        user.on(Editor).act([&] {
+            const QStringList loaded = names.isEmpty() ? QStringList() : QStringList{"a", "b"};
+            for (int t = 0; t < 3; ++t)
+                QCOMPARE(rows(Jidla->Tabs[t].List), t == tab && cleared ? QStringList() : loaded);
+            QVERIFY(!first->Visible());
+            QCOMPARE(enabled(button(tab, Delete)), !names.isEmpty());
+        });
+        // "Vymazat" after the list was cleared under its selection removes nothing.
+        if (!names.isEmpty())
+            user.click(button(tab, Delete)).act([&] {
+                QCOMPARE(rows(Jidla->Tabs[tab].List).size(), cleared ? 0 : 1);
+                QVERIFY(!enabled(button(tab, Delete)));
+            });
+        // Each time a new confirmation.
+        user.click(button(tab, ClearAll));
+        user.on("Potvrzení").act([&] { QVERIFY(confirmation() != first); }).press("Ne");
+        user.on(Editor).click(button(tab, Close));
+        runEditor(user);
+        for (const char *f : Files)
+            QCOMPARE(readFile(f), names);
+    }
+
+    // The order shows when the second file of a button's order cannot be written: the
+    // first holds the new list, the other two their old ones, and the editor stays open.
+    void saveWritesAllThreeInTheButtonsOrder_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("Button7") << 0 << int(Save) << QList<int>{0, 1, 2};
+        QTest::newRow("Button8") << 1 << int(Save) << QList<int>{1, 0, 2};
+        QTest::newRow("Button9") << 2 << int(Save) << QList<int>{2, 0, 1};
+        QTest::newRow("Button13") << 0 << int(SaveAndClose) << QList<int>{0, 1, 2};
+        QTest::newRow("Button15") << 1 << int(SaveAndClose) << QList<int>{0, 1, 2};
+        QTest::newRow("Button17") << 2 << int(SaveAndClose) << QList<int>{0, 1, 2};
+    }
+    void saveWritesAllThreeInTheButtonsOrder() {
+        QFETCH(int, tab);
+        QFETCH(int, role);
+        QFETCH(QList<int>, order);
+        const QByteArray old[3] = {"a\r\n", "b\r\n", "c\r\n"};
+        const QByteArray now[3] = {"a\r\nx0\r\n", "b\r\nx1\r\n", "c\r\nx2\r\n"};
+        writeLists(old[0], old[1], old[2]);
+        const char *second = Files[order[1]];
+        QVERIFY(::chmod(second, 0444) == 0);
+
+        ScriptedUser user;
+        user.on(Editor).act([] {
+            for (int t = 0; t < 3; ++t)
+                Jidla->Tabs[t].List->Items()->Add("x" + std::to_string(t));
+        });
+        if (tab > 0)
+            clickTab(user, tab);
+        user.click(button(tab, role));
+        user.on("Pokrmák", QStringLiteral("Cannot create file %1.").arg(second)).press("OK");
+        user.on(Editor).act([&] {
+            QVERIFY(Jidla->Visible());
+            QCOMPARE(readFile(Files[order[0]]), now[order[0]]);
+            QCOMPARE(readFile(Files[order[1]]), old[order[1]]);
+            QCOMPARE(readFile(Files[order[2]]), old[order[2]]);
+            QVERIFY(::chmod(second, 0644) == 0);
+        });
+        // Once the file can be written, the same button saves all three.
+        user.click(button(tab, role));
+        if (role == Save)
+            user.act([&] {
+                    QVERIFY(Jidla->Visible());
+                    QCOMPARE(readFile("sladka.dat"), now[2]);
+                })
+                .click(button(tab, Close));
+        runEditor(user);
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(readFile(Files[c]), now[c]);
+    }
+
+    void savedListsBytesForBytes() {
+        // Undefined bytes, blanks and a line over 60 characters load, show and save whole;
+        // an emptied list saves as 0 bytes.
+        const QByteArray longName(75, 'x');
+        writeLists("z\x81\x98\r\n  a \nb\r" + longName, "", "x\r\n");
+        ScriptedUser user;
+        user.on(Editor);
+        clickTab(user, 2);
+        user.click("Button12");
+        user.on("Potvrzení").press("Ano");
+        user.on(Editor).click("Button17");
+        runEditor(user);
+        QCOMPARE(readFile("maso.dat"), "  a \r\nb\r\n" + longName + "\r\nz\x81\x98\r\n");
+        QCOMPARE(readFile("bezmasa.dat"), QByteArray());
+        QCOMPARE(readFile("sladka.dat"), QByteArray());
+    }
+
+    void zavritKeepsTheFilesAndTheNextEditorShowsTheSaved() {
+        writeLists("maso\r\n", "", "");
+        ScriptedUser user;
+        user.on("Pokrmák").click("Button1");
+        user.on(Editor).type("Edit1", "uložené").click("Button1").click("Button7");
+        user.type("Edit1", "zahozené").click("Button1").click("Button14");
+        user.on("Pokrmák").click("Button1");
+        user.on(Editor).act([] {
+            QCOMPARE(rows(Jidla->ListBox1), QStringList({"maso", "uložené"}));
+        });
+        user.closeWindow();
+        user.on("Pokrmák").click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(readFile("maso.dat"), QByteArray("maso\r\nulo\x9e"
+                                                  "en\xe9\r\n"));
+    }
+
+    // The entry takes what Windows-1250 holds, up to 60 characters, typed or pasted, and
+    // turns away the rest without a change.
+    void entryTakesCodePageTextUpToSixtyCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("entry");
+        const QString czech = QStringLiteral("Žluťoučký kůň úpěl ďábelské ódy");
+        const QString symbols = QStringLiteral("€„‰§©«»°±ŁąŚ");
+        QTest::newRow("70 typed") << QString(70, 'a') << false << QString(60, 'a');
+        QTest::newRow("70 pasted") << QString(70, 'b') << true << QString(60, 'b');
+        QTest::newRow("Czech typed") << czech << false << czech;
+        QTest::newRow("Czech pasted") << czech << true << czech;
+        QTest::newRow("cp1250 symbols") << symbols << false << symbols;
+        QTest::newRow("ñ typed") << QStringLiteral("ñ") << false << QString();
+        QTest::newRow("Chinese typed") << QStringLiteral("中") << false << QString();
+        QTest::newRow("emoji typed") << QStringLiteral("😀") << false << QString();
+        QTest::newRow("paste with ñ") << QStringLiteral("čaj ñ") << true << QString();
+    }
+    void entryTakesCodePageTextUpToSixtyCharacters() {
+        QFETCH(QString, text);
+        QFETCH(bool, paste);
+        QFETCH(QString, entry);
+        writeLists("", "", "");
+        ScriptedUser user;
+        user.on(Editor);
+        if (paste)
+            user.act([text] { QApplication::clipboard()->setText(text); })
+                .key("Edit1", Qt::Key_V, Qt::ControlModifier);
+        else
+            user.type("Edit1", text);
+        user.act([entry] {
+            QCOMPARE(widget<QLineEdit>("Edit1")->text(), entry);
+            // A refused character is no change: "Vložit" stays as it was.
+            QCOMPARE(enabled("Button1"), !entry.isEmpty());
+        });
+        if (!entry.isEmpty())
+            user.click("Button1").act([entry] {
+                QCOMPARE(Jidla->ListBox1->Items()->Strings(0), Utf8ToAnsi(entry.toStdString()));
+            });
+        user.click("Button14");
+        runEditor(user);
+    }
+
+    void fullListKeepsTheEntry() {
+        writeLists("a\r\n", "", "");
+        ScriptedUser user;
+        user.on(Editor).act([] { Jidla->ListBox1->Items()->SetCapacityLimit(1); });
+        user.type("Edit1", "b").click("Button1");
+        user.on("Pokrmák", "Unable to insert a line.").press("OK");
+        user.on(Editor).act([] {
+            QCOMPARE(rows(Jidla->ListBox1), QStringList{"a"});
+            QCOMPARE(Jidla->Edit1->Text(), AnsiString("b"));
+            QVERIFY(enabled("Button1"));
+        });
+        user.click("Button14");
+        runEditor(user);
+    }
+
+    // Each file loads on its own; one that cannot be opened warns and stays empty, one
+    // with odd bytes loads as the format cuts it.
+    void loadingTheThreeFiles_data() {
+        QTest::addColumn<QList<QByteArray>>("files"); // null: missing; "<dir>": a folder
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QList<int>>("counts");
+        const QByteArray ok("a\r\nb\r\n");
+        QTest::newRow("all missing")
+            << QList<QByteArray>{{}, {}, {}} << QStringList{"maso.dat", "bezmasa.dat", "sladka.dat"}
+            << QList<int>{0, 0, 0};
+        QTest::newRow("bezmasa missing")
+            << QList<QByteArray>{ok, {}, ok} << QStringList{"bezmasa.dat"} << QList<int>{2, 0, 2};
+        QTest::newRow("a folder for maso.dat")
+            << QList<QByteArray>{"<dir>", ok, ok} << QStringList{"maso.dat"} << QList<int>{0, 2, 2};
+        QTest::newRow("0 bytes") << QList<QByteArray>{"", ok, ok} << QStringList()
+                                 << QList<int>{0, 2, 2};
+        QTest::newRow("binary junk") << QList<QByteArray>{ok,
+                                                          QByteArray("\xff\xfe\x01"
+                                                                     "z\r\r\n\x81\x00"
+                                                                     "after\r\n",
+                                                                     15),
+                                                          ok}
+                                     << QStringList() << QList<int>{2, 3, 2};
+    }
+    void loadingTheThreeFiles() {
+        QFETCH(QList<QByteArray>, files);
+        QFETCH(QStringList, warnings);
+        QFETCH(QList<int>, counts);
+        for (int c = 0; c < 3; ++c) {
+            if (files[c] == "<dir>")
+                QVERIFY(QDir().mkdir(QString::fromLatin1(Files[c])));
+            else if (!files[c].isNull())
+                writeFile(Files[c], files[c]);
+        }
+        ScriptedUser user;
+        for (const QString &f : warnings)
+            user.on("Warning", QStringLiteral("Chyba při otevírání souboru :\n%1").arg(f))
+                .press("OK");
+        Application->CreateForm(Jidla);
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(Jidla->Tabs[c].List->Items()->Count(), counts[c]);
+        if (counts[1] == 3) {
+            QStringList junk = rows(Jidla->ListBox2);
+            std::sort(junk.begin(), junk.end());
+            QCOMPARE(Jidla->ListBox2->Items()->GetText().size(),
+                     std::size_t(4 + 2 + 0 + 2 + 1 + 2));
+            QVERIFY(junk.contains(QString()));
+        }
+    }
+};
+
+int main(int argc, char **argv) {
+    TPlatform platform(argc, argv);
+    TestJidla t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_jidla.moc"

@@ -1,0 +1,155 @@
+#!/usr/bin/python3
+"""The installed tree as a desktop reads it: the validators accept the menu entry and the
+AppStream metainfo, they name each other and the installed launcher, every icon has the
+size its hicolor folder promises, and the launcher starts the program in the user's list
+folder (created, and seeded with the samples, on the first start only).
+
+    check_install.py PREFIX
+"""
+
+import configparser
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+APP_ID = "cz.pokrmak.Pokrmak"
+LISTS = ("maso.dat", "bezmasa.dat", "sladka.dat")
+LAUNCHER_SIZES = (48, 64, 128, 256)  # menus, docks, software centres
+
+failures = []
+
+
+def check(ok, message):
+    if not ok:
+        failures.append(message)
+    return ok
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def check_validators(share):
+    desktop = os.path.join(share, "applications", APP_ID + ".desktop")
+    metainfo = os.path.join(share, "metainfo", APP_ID + ".metainfo.xml")
+    r = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
+    check(r.returncode == 0 and not r.stdout.strip(),
+          f"desktop-file-validate: {r.stdout}{r.stderr}")
+    r = subprocess.run(["appstreamcli", "validate", "--no-net", metainfo],
+                       capture_output=True, text=True)
+    check(r.returncode == 0, f"appstreamcli validate: {r.stdout}{r.stderr}")
+    return desktop, metainfo
+
+
+def check_entries(prefix, desktop, metainfo):
+    entry = configparser.RawConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(desktop, encoding="utf-8")
+    e = entry["Desktop Entry"]
+    check(e.get("Name") == "Pokrmák", f"desktop entry Name is {e.get('Name')!r}")
+    exe = e.get("Exec", "")
+    check(exe == "pokrmak", f"desktop entry Exec is {exe!r}: the program takes no arguments")
+    launcher = os.path.join(prefix, "bin", "pokrmak")
+    check(os.access(launcher, os.X_OK), f"no executable launcher at {launcher}")
+
+    root = ET.parse(metainfo).getroot()
+    check(root.findtext("id") == APP_ID, "metainfo id differs from the desktop entry's name")
+    check(root.findtext("launchable") == APP_ID + ".desktop", "metainfo launchable")
+    check(root.findtext("provides/binary") == "pokrmak", "metainfo provides binary")
+    shots = root.findall("screenshots/screenshot/image")
+    check(shots and all(s.text and s.text.startswith("https://") for s in shots),
+          "metainfo has no screenshot image")
+
+    icon = e.get("Icon")
+    hicolor = os.path.join(prefix, "share", "icons", "hicolor")
+    found = {}
+    for folder in sorted(os.listdir(hicolor)) if os.path.isdir(hicolor) else []:
+        path = os.path.join(hicolor, folder, "apps", f"{icon}.png")
+        if os.path.exists(path):
+            w, h = folder.split("x")
+            size = png_size(path)
+            check(size == (int(w), int(h)), f"{path} is {size}, not {folder}")
+            found[int(w)] = path
+    missing = [s for s in LAUNCHER_SIZES if s not in found]
+    check(not missing, f"no hicolor icon {icon!r} at sizes {missing}")
+
+
+def check_launcher(prefix):
+    """The installed launcher, with a stand-in for the program that reports where it ran."""
+    with tempfile.TemporaryDirectory() as tmp:
+        tree = os.path.join(tmp, "prefix")
+        shutil.copytree(os.path.join(prefix, "bin"), os.path.join(tree, "bin"))
+        shutil.copytree(os.path.join(prefix, "share", "pokrmak"),
+                        os.path.join(tree, "share", "pokrmak"))
+        stand_in = os.path.join(tree, "libexec", "pokrmak", "pokrmak")
+        os.makedirs(os.path.dirname(stand_in))
+        with open(stand_in, "w") as f:
+            f.write('#!/bin/sh\necho "$PWD|$#"\n')
+        os.chmod(stand_in, 0o755)
+        samples = {n: open(os.path.join(tree, "share", "pokrmak", "samples", n), "rb").read()
+                   for n in LISTS}
+
+        home = os.path.join(tmp, "home")
+        os.mkdir(home)
+
+        def start(xdg):
+            env = {"PATH": os.environ["PATH"], "HOME": home}
+            if xdg is not None:
+                env["XDG_DATA_HOME"] = xdg
+            # Through a link, as /usr/local/bin links often point into /opt.
+            link = os.path.join(tmp, "pokrmak-link")
+            if not os.path.lexists(link):
+                os.symlink(os.path.join(tree, "bin", "pokrmak"), link)
+            r = subprocess.run([link, "--an-argument"], env=env, capture_output=True,
+                               text=True, cwd=tmp)
+            check(r.returncode == 0, f"launcher failed: {r.stderr}")
+            return r.stdout.strip()
+
+        default = os.path.join(home, ".local", "share", "pokrmak")
+        custom_root = os.path.join(tmp, "xdg")
+        custom = os.path.join(custom_root, "pokrmak")
+        for name, xdg, folder in (("unset", None, default), ("empty", "", default),
+                                  ("relative", "rel/data", default),
+                                  ("absolute", custom_root, custom)):
+            if os.path.isdir(folder):
+                shutil.rmtree(folder)
+            out = start(xdg)
+            check(out == f"{folder}|0",
+                  f"XDG_DATA_HOME {name}: the program ran as {out!r}, not in {folder} without arguments")
+            for n in LISTS:
+                path = os.path.join(folder, n)
+                check(os.path.exists(path) and open(path, "rb").read() == samples[n],
+                      f"XDG_DATA_HOME {name}: first start did not seed {n}")
+
+        # Later starts leave the folder alone: an edited list stays, a deleted one stays gone.
+        with open(os.path.join(custom, "maso.dat"), "wb") as f:
+            f.write(b"Gul\xe1\xb9\r\n")
+        os.remove(os.path.join(custom, "sladka.dat"))
+        start(custom_root)
+        check(open(os.path.join(custom, "maso.dat"), "rb").read() == b"Gul\xe1\xb9\r\n",
+              "a later start overwrote an edited list")
+        check(not os.path.exists(os.path.join(custom, "sladka.dat")),
+              "a later start brought back a deleted list")
+
+
+def main():
+    prefix = os.path.abspath(sys.argv[1])
+    share = os.path.join(prefix, "share")
+    desktop, metainfo = check_validators(share)
+    check_entries(prefix, desktop, metainfo)
+    check_launcher(prefix)
+    for f in failures:
+        print("FAIL:", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,210 @@
+"""A user at the screen: reads the program's windows through the accessibility tree and
+acts on them with real input (xdotool), so modality blocks a click as it blocks a person.
+
+Import only after the DesktopSession has started: pyatspi binds to the first bus it meets.
+"""
+
+import subprocess
+import time
+
+import pyatspi
+
+# Xvfb's US keymap turns these upper-case letters into lower case when xdotool types
+# them; they go as shift plus the lower-case key instead.
+_SHIFTED = {"Á": "aacute", "É": "eacute", "Í": "iacute", "Ó": "oacute", "Ú": "uacute",
+            "Ý": "yacute"}
+
+WAIT_SECONDS = 20
+
+
+class JourneyFailure(AssertionError):
+    pass
+
+
+def states(acc):
+    return {pyatspi.stateToString(s) for s in acc.getState().getStates()}
+
+
+def showing(acc):
+    return "showing" in states(acc)
+
+
+def sensitive(acc):
+    return "sensitive" in states(acc)
+
+
+def text_of(acc):
+    """What a screen reader reads for a control: its name, else its text."""
+    if acc.name:
+        return acc.name
+    try:
+        t = acc.queryText()
+        return t.getText(0, t.characterCount)
+    except NotImplementedError:
+        return ""
+
+
+def descendants(acc):
+    for child in acc:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def shown_descendants(acc):
+    """Descendants on screen; a hidden page's list still calls its items showing."""
+    for child in acc:
+        if child is None or not showing(child):
+            continue
+        yield child
+        yield from shown_descendants(child)
+
+
+def describe(acc, depth=0):
+    """The tree below acc as lines of role, name and states: what a failure shows."""
+    st = states(acc)
+    flags = " ".join(f for f in ("showing", "sensitive", "focused", "checked", "active")
+                     if f in st)
+    lines = [f"{'  ' * depth}{acc.getRoleName()} {acc.name!r} [{flags}]"]
+    for child in acc:
+        if child is not None:
+            lines.append(describe(child, depth + 1))
+    return "\n".join(lines)
+
+
+class ScreenUser:
+    def __init__(self, pid, scale=1):
+        self.pid = pid
+        # Qt 6.4 reports extents in its logical pixels, unscaled by QT_SCALE_FACTOR.
+        self.scale = scale
+        self.desktop = pyatspi.Registry.getDesktop(0)
+
+    # --- looking ------------------------------------------------------------------------
+    def app(self):
+        for a in self.desktop:
+            if a is not None and a.get_process_id() == self.pid:
+                return a
+        return None
+
+    def windows(self):
+        app = self.app()
+        return [w for w in app if w is not None and showing(w)] if app else []
+
+    def screen(self):
+        app = self.app()
+        return describe(app) if app else "(the program is not on the accessibility bus)"
+
+    def wait(self, what, probe, timeout=WAIT_SECONDS):
+        """Waits until probe() gives something true and returns it; fails with the screen."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                found = probe()
+            except Exception:  # the tree changes under us while windows open and close
+                found = None
+            if found:
+                return found
+            if time.monotonic() > deadline:
+                raise JourneyFailure(f"waited in vain for {what}; the screen shows:\n{self.screen()}")
+            time.sleep(0.05)
+
+    def window(self, title, text=None, active=True):
+        """The active window, once it is the one titled so (and, for a box, says text)."""
+        def probe():
+            for w in self.windows():
+                if w.name == title and (not active or "active" in states(w)):
+                    if text is None or any(text_of(c) == text for c in descendants(w)):
+                        return w
+            return None
+        shown = f"the window {title!r}" + (f" saying {text!r}" if text else "")
+        return self.wait(shown, probe)
+
+    def gone(self, window):
+        title = window.name
+
+        def probe():
+            try:
+                return not showing(window)
+            except Exception:  # a window that is gone from the tree is gone from the screen
+                return True
+        self.wait(f"the window {title!r} to close", probe)
+
+    def controls(self, window, role, name=None):
+        return [c for c in shown_descendants(window)
+                if c.getRoleName() == role and (name is None or text_of(c) == name)]
+
+    def radio_buttons(self, window):
+        # Qt calls a radio button outside auto-exclusive grouping a check box.
+        return [c for c in shown_descendants(window)
+                if c.getRoleName() in ("radio button", "check box")]
+
+    def control(self, window, role, name):
+        found = self.controls(window, role, name)
+        if len(found) != 1:
+            raise JourneyFailure(f"expected one {role} {name!r} in {window.name!r}, found "
+                                 f"{len(found)}:\n{describe(window)}")
+        return found[0]
+
+    @staticmethod
+    def text_of_entry(acc):
+        t = acc.queryText()
+        return t.getText(0, t.characterCount)
+
+    @staticmethod
+    def is_sensitive(acc):
+        return sensitive(acc)
+
+    @staticmethod
+    def sheet_rows(window):
+        """The shown day rows of a sheet: (caption, dish) by the line they stand on."""
+        placed = []
+        for lab in shown_descendants(window):
+            if lab.getRoleName() == "label":
+                e = lab.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                placed.append((e.y, text_of(lab)))
+        rows = {y: [t, ""] for y, t in placed if t.endswith(":")}
+        for y, t in placed:
+            if y in rows and not t.endswith(":"):
+                rows[y][1] = t
+        return [tuple(rows[y]) for y in sorted(rows)]
+
+    # --- acting -------------------------------------------------------------------------
+    def click(self, acc):
+        e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x = (e.x + e.width // 2) * self.scale
+        y = (e.y + e.height // 2) * self.scale
+        # No --sync: it waits for a pointer motion, and there is none when the pointer is
+        # already there (two boxes in a row put their OK at the same place).
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
+                       check=True)
+
+    def press(self, window, name):
+        """Clicks the push button that reads name in window."""
+        self.click(self.control(window, "push button", name))
+
+    def type(self, text):
+        """Types text into the focused control, Czech letters included."""
+        run = ""
+        for ch in text:
+            if ch in _SHIFTED:
+                if run:
+                    subprocess.run(["xdotool", "type", "--delay", "20", run], check=True)
+                    run = ""
+                subprocess.run(["xdotool", "key", "--delay", "20", "shift+" + _SHIFTED[ch]],
+                               check=True)
+            else:
+                run += ch
+        if run:
+            subprocess.run(["xdotool", "type", "--delay", "20", run], check=True)
+
+    def type_into(self, entry, text):
+        """Clicks an entry, waits for it to take the focus, types text and waits for it."""
+        self.click(entry)
+        self.wait("the entry to take the focus", lambda: "focused" in states(entry))
+        self.type(text)
+        self.wait(f"{text!r} in the entry", lambda: self.text_of_entry(entry) == text)
+
+    def key(self, name):
+        subprocess.run(["xdotool", "key", name], check=True)
+

@@ -1,0 +1,241 @@
+// The sorted item list: positions, errors, capacity, the bulk load and what a view is told.
+
+#include "forms/collation.h"
+#include "forms/sortedstrings.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+std::vector<std::string> names(const TStrings &list)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back(list.Strings(i));
+    return out;
+}
+
+AnsiString cp(const char *utf8) { return Utf8ToAnsi(utf8); }
+
+// Records what the list tells its view.
+struct Recorder : TStringsObserver {
+    std::vector<std::string> events;
+    void StringsReset() override { events.push_back("reset"); }
+    void StringInserted(int i) override { events.push_back("insert " + std::to_string(i)); }
+    void StringRemoved(int i) override { events.push_back("remove " + std::to_string(i)); }
+};
+
+// Shuffled names with repeats, case variants and accents, as list file lines.
+std::string shuffledFile(std::size_t n, unsigned seed)
+{
+    const char *base[] = {"guláš", "Guláš", "GULÁŠ", "chléb", "Chodský koláč", "hrachová kaše",
+                          "čočka", "Čočková polévka", "řízek", "rizoto", "  zelí", "žemlovka",
+                          "kát", "kat", "ďáblův guláš", ""};
+    std::mt19937 rnd(seed);
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) {
+        text += cp(base[rnd() % std::size(base)]);
+        if (rnd() % 2)
+            text += " " + std::to_string(rnd() % 300);
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::vector<std::string> splitCrLf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+} // namespace
+
+class TestSortedStrings : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each name goes to its Czech place, after the names equal to it.
+    void addPlacesAfterEquals()
+    {
+        TSortedStrings list;
+        QCOMPARE(list.Add(cp("hrách")), 0);
+        QCOMPARE(list.Add(cp("chléb")), 1);
+        QCOMPARE(list.Add(cp("Guláš")), 0);
+        QCOMPARE(list.Add(cp("guláš")), 1);
+        QCOMPARE(list.Add(cp("GULÁŠ")), 2);
+        QCOMPARE(list.Add(""), 0);
+        QCOMPARE(list.Add(cp("čaj")), 1);
+        const std::vector<std::string> want = {"", cp("čaj"), cp("Guláš"), cp("guláš"),
+                                               cp("GULÁŠ"), cp("hrách"), cp("chléb")};
+        QCOMPARE(names(list), want);
+        QCOMPARE(list.Name(2), std::string_view(want[2]));
+    }
+
+    void strictPositions_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("no selection") << -1;
+        QTest::newRow("one past the end") << 2;
+        QTest::newRow("far beyond") << 1000;
+        QTest::newRow("most negative") << INT32_MIN;
+    }
+    // Reading outside the list raises the list error with the position; deleting there
+    // changes nothing and tells nobody.
+    void strictPositions()
+    {
+        QFETCH(int, index);
+        TSortedStrings list;
+        list.Add("a");
+        list.Add("b");
+        Recorder view;
+        list.SetObserver(&view);
+        try {
+            list.Strings(index);
+            QFAIL("no error");
+        } catch (const EListError &e) {
+            QCOMPARE(e.Message, "List index out of bounds (" + std::to_string(index) + ")");
+        }
+        list.Delete(index);
+        QCOMPARE(list.Count(), 2);
+        QVERIFY(view.events.empty());
+    }
+
+    // A full list refuses the name with "Unable to insert a line" and stays as it was.
+    void capacityLimit()
+    {
+        TSortedStrings list;
+        list.SetCapacityLimit(2);
+        list.Add("b");
+        list.Add("a");
+        Recorder view;
+        list.SetObserver(&view);
+        try {
+            list.Add("c");
+            QFAIL("no error");
+        } catch (const EStringListError &e) {
+            QCOMPARE(e.Message, AnsiString("Unable to insert a line"));
+        }
+        QCOMPARE(names(list), (std::vector<std::string>{"a", "b"}));
+        QVERIFY(view.events.empty());
+        list.Delete(0);
+        QCOMPARE(list.Add("c"), 1);
+    }
+
+    void bulkLoadLikeAdd_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("few names") << 40 << INT32_MAX;
+        QTest::newRow("many names") << 30000 << INT32_MAX;
+        QTest::newRow("full after some") << 30000 << 20000;
+        QTest::newRow("full at once") << 200 << 0;
+        QTest::newRow("just fits") << 200 << 200;
+    }
+    // Loading sorts once; the result, and the error when the list gets full, must be what
+    // adding the lines one by one in file order gives.
+    void bulkLoadLikeAdd()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, limit);
+        const std::string text = shuffledFile(std::size_t(lines), 3);
+
+        TSortedStrings one;
+        one.SetCapacityLimit(limit);
+        bool oneFailed = false;
+        try {
+            for (const auto &line : splitCrLf(text))
+                one.Add(line);
+        } catch (const EStringListError &) {
+            oneFailed = true;
+        }
+
+        TSortedStrings bulk;
+        bulk.SetCapacityLimit(limit);
+        bool bulkFailed = false;
+        try {
+            bulk.SetText(text);
+        } catch (const EStringListError &) {
+            bulkFailed = true;
+        }
+        QCOMPARE(bulkFailed, oneFailed);
+        QCOMPARE(bulk.Count(), one.Count());
+        for (int i = 0; i < one.Count(); ++i)
+            if (bulk.Name(i) != one.Name(i))
+                QFAIL(qPrintable(QStringLiteral("position %1 differs").arg(i)));
+    }
+
+    // Random inserts and deletes (long names, so deleted bytes get squeezed out) against a
+    // plain vector kept in order with upper_bound.
+    void editsMatchReference()
+    {
+        TSortedStrings list;
+        std::vector<std::string> want;
+        std::mt19937 rnd(11);
+        for (int step = 0; step < 4000; ++step) {
+            if (want.empty() || rnd() % 3) {
+                std::string name(std::size_t(rnd() % 400), 'a' + char(rnd() % 3));
+                name += std::to_string(rnd() % 100);
+                if (rnd() % 2)
+                    name[0] = 'A';
+                auto at = std::upper_bound(want.begin(), want.end(), name,
+                                           [](const std::string &a, const std::string &b) {
+                                               return collation::Compare(a, b) < 0;
+                                           });
+                int expected = int(at - want.begin());
+                want.insert(at, name);
+                QCOMPARE(list.Add(name), expected);
+            } else {
+                int i = int(rnd() % want.size());
+                want.erase(want.begin() + i);
+                list.Delete(i);
+            }
+        }
+        QCOMPARE(names(list), want);
+    }
+
+    // Outside an update every change is told as it happens; inside, nested or not, one
+    // reset at the outermost end, and only if something changed.
+    void observer()
+    {
+        TSortedStrings list;
+        Recorder view;
+        list.SetObserver(&view);
+        list.Add("b");
+        list.Add("a");
+        list.Delete(1);
+        list.Clear();
+        list.Clear();
+        QCOMPARE(view.events, (std::vector<std::string>{"insert 0", "insert 0", "remove 1", "reset"}));
+
+        view.events.clear();
+        list.BeginUpdate();
+        list.BeginUpdate();
+        list.Add("x");
+        list.EndUpdate();
+        list.Add("y");
+        list.Delete(0);
+        QVERIFY(view.events.empty());
+        list.EndUpdate();
+        QCOMPARE(view.events, std::vector<std::string>{"reset"});
+
+        view.events.clear();
+        list.BeginUpdate();
+        list.Delete(-1);
+        list.EndUpdate();
+        list.EndUpdate(); // unbalanced: ignored
+        QVERIFY(view.events.empty());
+
+        list.SetText("c\r\nb\r\na\r\n");
+        QCOMPARE(view.events, std::vector<std::string>{"reset"});
+        QCOMPARE(names(list), (std::vector<std::string>{"a", "b", "c"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSortedStrings)
+#include "test_sortedstrings.moc"

@@ -1,0 +1,230 @@
+// Writing a list file safely: all or nothing, links and permission bits kept, and the two
+// errors a save can raise. Every case runs on real files, also as root.
+
+#include "forms/system.h"
+#include "forms/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &name)
+{
+    if (!QFileInfo(name).isFile()) // a pipe would block
+        return "<not a file>";
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+mode_t modeOf(const char *name)
+{
+    struct stat st {};
+    lstat(name, &st);
+    return st.st_mode & 07777;
+}
+
+// Everything in a folder, hidden files too: a temporary file left behind shows here.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+const std::string NewText = "a\r\nb\r\n";
+} // namespace
+
+class TestTextFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir *scratch = nullptr;
+    QString home;
+
+private slots:
+    // Each case in a fresh folder that is its current folder, as the program's is.
+    void init()
+    {
+        home = QDir::currentPath();
+        scratch = new QTemporaryDir(home + "/case-XXXXXX");
+        QVERIFY(scratch->isValid());
+        QVERIFY(chmod(scratch->path().toLocal8Bit(), 0755) == 0);
+        QVERIFY(QDir::setCurrent(scratch->path()));
+    }
+    void cleanup()
+    {
+        QDir::setCurrent(home);
+        // Give write bits back so the folder can be removed.
+        for (const QString &e : entries(scratch->path()))
+            chmod((scratch->path() + "/" + e).toLocal8Bit(), 0755);
+        delete scratch;
+        scratch = nullptr;
+    }
+
+    void newFile()
+    {
+        const mode_t mask = umask(022);
+        textfile::WriteWholeFile("maso.dat", NewText);
+        umask(mask);
+        QCOMPARE(readFile("maso.dat"), QByteArray::fromStdString(NewText));
+        QCOMPARE(modeOf("maso.dat"), mode_t(0644));
+        QCOMPARE(entries("."), QStringList{"maso.dat"});
+    }
+
+    // The old file is replaced whole (a new inode), with its permission bits.
+    void replaceKeepsMode()
+    {
+        writeFile("maso.dat", "old\r\n");
+        QVERIFY(chmod("maso.dat", 0640) == 0);
+        struct stat before {}, after {};
+        stat("maso.dat", &before);
+        textfile::WriteWholeFile("maso.dat", NewText);
+        stat("maso.dat", &after);
+        QCOMPARE(readFile("maso.dat"), QByteArray::fromStdString(NewText));
+        QCOMPARE(modeOf("maso.dat"), mode_t(0640));
+        QVERIFY(before.st_ino != after.st_ino);
+        QCOMPARE(entries("."), QStringList{"maso.dat"});
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("target");  // what maso.dat points to
+        QTest::addColumn<QString>("realFile"); // the file that gets the text
+        QTest::newRow("same folder") << "real.dat" << "real.dat";
+        QTest::newRow("other folder") << "data/real.dat" << "data/real.dat";
+        QTest::newRow("chain") << "data/hop.dat" << "data/real.dat";
+        QTest::newRow("dangling") << "data/new.dat" << "data/new.dat";
+    }
+    // A link stays a link; the file at its end gets the text, and the temporary file
+    // lives beside that file (no rename across folders).
+    void links()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, realFile);
+        QVERIFY(QDir().mkdir("data"));
+        writeFile("real.dat", "old\r\n");
+        writeFile("data/real.dat", "old\r\n");
+        QVERIFY(symlink("real.dat", "data/hop.dat") == 0); // relative to data/
+        QVERIFY(symlink(target.toLocal8Bit(), "maso.dat") == 0);
+        textfile::WriteWholeFile("maso.dat", NewText);
+        QVERIFY(QFileInfo("maso.dat").isSymLink());
+        QCOMPARE(QFile::symLinkTarget("maso.dat"), QDir::current().absoluteFilePath(target));
+        QCOMPARE(readFile(realFile), QByteArray::fromStdString(NewText));
+        QVERIFY(!entries(".").join(' ').contains(".tmp"));
+        QVERIFY(!entries("data").join(' ').contains(".tmp"));
+    }
+
+    void cannotCreate_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("read-only file") << "read-only file" << "maso.dat";
+        QTest::newRow("read-only file, Czech name") << "read-only file" << "sladká.dat";
+        QTest::newRow("link to a read-only file") << "link to read-only" << "maso.dat";
+        QTest::newRow("read-only folder") << "read-only folder" << "ro/maso.dat";
+        QTest::newRow("new file in a read-only folder") << "empty read-only folder"
+                                                         << "ro/maso.dat";
+        QTest::newRow("folder in its place") << "folder" << "maso.dat";
+        QTest::newRow("pipe in its place") << "fifo" << "maso.dat";
+        QTest::newRow("no such folder") << "none" << "nosuch/maso.dat";
+    }
+    // "Cannot create file" with the name as given; nothing changes on disk. A file or
+    // folder without write bits refuses even root.
+    void cannotCreate()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, name);
+        const QByteArray path = name.toUtf8();
+        if (setup == "read-only file") {
+            writeFile(name, "old\r\n");
+            QVERIFY(chmod(path, 0444) == 0);
+        } else if (setup == "link to read-only") {
+            writeFile("real.dat", "old\r\n");
+            QVERIFY(chmod("real.dat", 0444) == 0);
+            QVERIFY(symlink("real.dat", path) == 0);
+        } else if (setup == "read-only folder" || setup == "empty read-only folder") {
+            QVERIFY(QDir().mkdir("ro"));
+            if (setup == "read-only folder")
+                writeFile(name, "old\r\n");
+            QVERIFY(chmod("ro", 0555) == 0);
+        } else if (setup == "folder") {
+            QVERIFY(QDir().mkdir(name));
+        } else if (setup == "fifo") {
+            QVERIFY(mkfifo(path, 0644) == 0);
+        }
+        const QStringList before = entries(".") + entries("ro");
+        const QByteArray oldBytes = readFile(name);
+
+        const AnsiString fileName = Utf8ToAnsi(path.toStdString());
+        try {
+            textfile::WriteWholeFile(fileName, NewText);
+            QFAIL("no error");
+        } catch (const EFCreateError &e) {
+            QCOMPARE(e.Message, "Cannot create file " + fileName);
+        }
+        QCOMPARE(entries(".") + entries("ro"), before);
+        QCOMPARE(readFile(name), oldBytes);
+    }
+
+    // Without root's privilege the kernel's own checks decide: a file the user may not
+    // write, and a folder the user may not create files in.
+    void otherUser()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root to act as another user; cannotCreate covers the current user");
+        writeFile("maso.dat", "old\r\n"); // root's, 0644, in root's 0755 folder
+        QVERIFY(chmod("maso.dat", 0644) == 0);
+        QVERIFY(seteuid(65534) == 0);
+        QStringList messages;
+        for (const char *name : {"maso.dat", "new.dat"}) {
+            try {
+                textfile::WriteWholeFile(name, NewText);
+                messages << "no error";
+            } catch (const EFCreateError &e) {
+                messages << QString::fromStdString(e.Message);
+            }
+        }
+        QVERIFY(seteuid(0) == 0);
+        QCOMPARE(messages, (QStringList{"Cannot create file maso.dat", "Cannot create file new.dat"}));
+        QCOMPARE(readFile("maso.dat"), QByteArray("old\r\n"));
+    }
+
+    // A write that fails part way (here the file size limit, as a full disk would) leaves
+    // the old file and no temporary file.
+    void writeFails()
+    {
+        writeFile("maso.dat", "old\r\n");
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{4096, saved.rlim_max};
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QString message;
+        try {
+            textfile::WriteWholeFile("maso.dat", std::string(100000, 'x'));
+        } catch (const EWriteError &e) {
+            message = QString::fromStdString(e.Message);
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QCOMPARE(message, "Stream write error");
+        QCOMPARE(readFile("maso.dat"), QByteArray("old\r\n"));
+        QCOMPARE(entries("."), QStringList{"maso.dat"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextFile)
+#include "test_textfile.moc"

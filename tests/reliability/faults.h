@@ -1,0 +1,49 @@
+#pragma once
+// Faults from outside the program for the reliability tests: child processes that save
+// under a file size limit, as another user or until they are killed; private mounts of
+// small or read-only file systems; and byte-exact looks at the files left behind.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+namespace faults {
+
+// The bytes of a file, or "<missing>" when it cannot be read.
+QByteArray readFile(const QString &path);
+// Writes the bytes exactly (no list code involved); false on failure.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Names in `folder` that a save may leave behind: anything but the given names.
+QStringList strayFiles(const QString &folder, const QStringList &expected);
+
+// Runs `work` in a forked child (no Qt there: plain calls only) and returns what it
+// returned, or a description of how the child died. The child leaves with _exit, so no
+// destructor of the test process runs twice.
+struct ChildResult {
+    bool exited = false; // ended by _exit, not by a signal
+    std::string output;  // what `work` returned
+};
+ChildResult runInChild(const std::function<std::string()> &work);
+
+// The user nobody's ids, for a child that must not be root.
+bool nobody(unsigned *uid, unsigned *gid);
+// In the child: becomes nobody for good; false on failure.
+bool becomeNobody();
+
+// Gives this thread a mount namespace of its own, so mounts made by the test vanish with
+// it and are never seen outside. Needs root (CAP_SYS_ADMIN); false otherwise.
+bool privateMounts(QString *why);
+// A tmpfs of `bytes` at `folder` (made if missing); false with the reason.
+bool mountTmpfs(const QString &folder, qint64 bytes, QString *why);
+// Makes a mount read-only in place.
+bool remountReadOnly(const QString &folder, QString *why);
+bool unmount(const QString &folder);
+
+// The list text of `count` names, each from `pattern` with %1 the running number.
+QByteArray manyNames(int count, const char *pattern);
+
+} // namespace faults

@@ -1,0 +1,443 @@
+// Saving when the world goes wrong: a write that fails midway (file size limit, full
+// disk), files that cannot be created or replaced (also for root, through a read-only
+// mount or as another user), symbolic links, and a process killed at random moments while
+// it saves. Whatever happens, every list file holds exactly its old or its new bytes.
+
+#include "dishes/jidla.h"
+#include "faults.h"
+#include "forms/forms.h"
+#include "forms/sortedstrings.h"
+#include "scripted_user.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace faults;
+
+namespace {
+const QString Editor = QStringLiteral("Seznam jídel ");
+const QStringList ListFiles = {"maso.dat", "bezmasa.dat", "sladka.dat"};
+
+// What a child's save reports: the failure's message, or "saved".
+std::string saveIn(const std::string &folder, const QByteArray &text)
+{
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0)
+        return "cannot enter " + folder;
+    TSortedStrings list;
+    list.SetText(std::string_view(text.constData(), std::size_t(text.size())));
+    try {
+        list.SaveToFile("maso.dat");
+    } catch (const Exception &e) {
+        return e.Message;
+    }
+    return "saved";
+}
+
+// The file size limit for this process, lowered for the length of one scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lowered = old_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+
+private:
+    rlimit old_{};
+};
+} // namespace
+
+class TestSaveFaults : public QObject {
+    Q_OBJECT
+    bool mounts = false;
+    QString noMounts;
+    QString base;
+
+private slots:
+    void initTestCase()
+    {
+        // A write past the size limit must fail with EFBIG, not end the process.
+        ::signal(SIGXFSZ, SIG_IGN);
+        mounts = privateMounts(&noMounts);
+        // Collation is opened here once rather than in every child.
+        TSortedStrings warmUp;
+        warmUp.SetText("b\r\na\r\n");
+        base = QDir::currentPath();
+    }
+
+    // Every case in an empty folder of its own, so that anything a save leaves shows.
+    void init()
+    {
+        TPlatform::ResetApplication();
+        Application->SetTitle("Pokrmák"_cp);
+        QString name = QString::fromLatin1(QTest::currentTestFunction());
+        if (QTest::currentDataTag())
+            name += '-' + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        const QString folder = base + '/' + name;
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder) && QDir::setCurrent(folder));
+    }
+    void cleanup() { QDir::setCurrent(base); }
+
+    // A write that fails midway reports "Stream write error" and leaves the old file and
+    // no temporary file: once by a file size limit, once by a full file system.
+    void writeFailsMidway_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("file size limit") << false;
+        QTest::newRow("full tmpfs") << true;
+    }
+    void writeFailsMidway()
+    {
+        QFETCH(bool, fullDisk);
+        const QString folder = QDir::current().absoluteFilePath("lists");
+        if (fullDisk) {
+            if (!mounts)
+                QSKIP(qPrintable(noMounts));
+            QString why;
+            QVERIFY2(mountTmpfs(folder, 64 * 1024, &why), qPrintable(why));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        const QByteArray old = "star\xe9 j\xed" "dlo\r\n";
+        QVERIFY(writeFile(folder + "/maso.dat", old));
+        const QByteArray big = manyNames(20000, "nov\xe9 j\xed" "dlo %1"); // about 340 kB
+
+        ChildResult r = runInChild([&] {
+            if (!fullDisk) {
+                rlimit limit{64 * 1024, RLIM_INFINITY};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = 64 * 1024;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            return saveIn(folder.toStdString(), big);
+        });
+        QVERIFY2(r.exited, r.output.c_str());
+        QCOMPARE(QString::fromStdString(r.output), QStringLiteral("Stream write error"));
+        QCOMPARE(readFile(folder + "/maso.dat"), old);
+        QCOMPARE(strayFiles(folder, {"maso.dat"}), QStringList());
+
+        // The same folder takes the next save that fits.
+        r = runInChild([&] { return saveIn(folder.toStdString(), "mal\xe9\r\n"); });
+        QCOMPARE(QString::fromStdString(r.output), QStringLiteral("saved"));
+        QCOMPARE(readFile(folder + "/maso.dat"), QByteArray("mal\xe9\r\n"));
+        if (fullDisk)
+            QVERIFY(unmount(folder));
+    }
+
+    // The real editor: a save that fails at one file shows "Stream write error." and
+    // stops there; the files before it in the button's order hold the new lists, the
+    // failing one and those after it their old bytes, and the editor stays open.
+    void editorSaveStopsAtTheFailingFile_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("failing");   // category whose new list is too big
+        QTest::addColumn<QString>("written"); // categories that end with their new lists
+        QTest::newRow("Button7 fails at bezmasa") << "Button7" << 1 << "m";
+        QTest::newRow("Button8 fails at bezmasa") << "Button8" << 1 << "";
+        QTest::newRow("Button9 fails at bezmasa") << "Button9" << 1 << "sm";
+        QTest::newRow("Button9 fails at sladka") << "Button9" << 2 << "";
+        QTest::newRow("Button13 fails at sladka") << "Button13" << 2 << "mb";
+        QTest::newRow("Button15 fails at maso") << "Button15" << 0 << "";
+        QTest::newRow("Button17 fails at bezmasa") << "Button17" << 1 << "m";
+    }
+    void editorSaveStopsAtTheFailingFile()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, failing);
+        QFETCH(QString, written);
+        const char letters[] = "mbs";
+        QByteArray fresh[3], old[3];
+        for (int c = 0; c < 3; ++c) {
+            fresh[c] = c == failing ? manyNames(20000, "nov\xe1 %1") : QByteArray("nov\xe1\r\n");
+            old[c] = QByteArray("star\xe1 ") + letters[c] + "\r\n";
+            QVERIFY(writeFile(ListFiles[c], fresh[c]));
+        }
+        Application->CreateForm(Jidla); // holds the new lists
+        for (int c = 0; c < 3; ++c)
+            QVERIFY(writeFile(ListFiles[c], old[c]));
+
+        std::unique_ptr<FileSizeLimit> limit;
+        ScriptedUser user;
+        // The button's own tab first, as a person would.
+        const int tab = QStringList{"Button7", "Button13", "Button8", "Button15", "Button9", "Button17"}
+                            .indexOf(button) / 2;
+        user.on(Editor).act([tab] {
+            QTabBar *bar = static_cast<QTabWidget *>(Jidla->PageControl1->Widget())->tabBar();
+            ScriptedUser::clickThroughWindow(bar, bar->tabRect(tab).center());
+            QCOMPARE(Jidla->PageControl1->ActivePageIndex(), tab);
+        });
+        user.act([&] { limit = std::make_unique<FileSizeLimit>(64 * 1024); }).click(button);
+        user.on("Pokrmák", "Stream write error.").act([&] { limit.reset(); }).press("OK");
+        user.on(Editor).act([&] {
+            QVERIFY(Jidla->Visible());
+            for (int c = 0; c < 3; ++c) {
+                const QByteArray now = readFile(ListFiles[c]);
+                const bool isNew = written.contains(letters[c]);
+                QVERIFY2(now == (isNew ? fresh[c] : old[c]),
+                         qPrintable(QStringLiteral("%1 should hold its %2 %3 bytes, holds %4")
+                                        .arg(ListFiles[c], isNew ? "new" : "old")
+                                        .arg((isNew ? fresh[c] : old[c]).size())
+                                        .arg(now.size())));
+            }
+            QCOMPARE(strayFiles(".", ListFiles), QStringList());
+        });
+        user.click("Button14");
+        Jidla->ShowModal();
+        limit.reset();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
+    // A file that cannot be created or replaced: "Cannot create file maso.dat", and the
+    // file (or the folder in its place) as it was. Root may write anywhere, so for root the
+    // refusals come from a read-only mount or from a child that becomes nobody.
+    void cannotCreateOrReplace_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("asNobody");
+        QTest::addColumn<bool>("needsMount");
+        QTest::newRow("folder in its place") << "folder" << false << false;
+        QTest::newRow("file without write bits") << "readonly-file" << false << false;
+        QTest::newRow("folder without write bits") << "readonly-folder" << false << false;
+        QTest::newRow("another user's file") << "foreign-file" << true << false;
+        QTest::newRow("new file in another user's folder") << "foreign-folder" << true << false;
+        QTest::newRow("file on a read-only mount") << "ro-mount-file" << false << true;
+        QTest::newRow("new file on a read-only mount") << "ro-mount-new" << false << true;
+    }
+    void cannotCreateOrReplace()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, asNobody);
+        QFETCH(bool, needsMount);
+        if (asNobody && ::geteuid() != 0)
+            QSKIP("changing to another user needs root");
+        if (needsMount && !mounts)
+            QSKIP(qPrintable(noMounts));
+        const QString folder = QDir::current().absoluteFilePath("lists");
+        const QString file = folder + "/maso.dat";
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray old = "star\xe9\r\n";
+        QString why;
+        bool existing = true;
+        if (situation == "folder") {
+            QVERIFY(QDir().mkpath(file + "/inside"));
+        } else if (situation == "readonly-file") {
+            QVERIFY(writeFile(file, old));
+            QVERIFY(::chmod(file.toLocal8Bit(), 0444) == 0);
+        } else if (situation == "readonly-folder") {
+            QVERIFY(writeFile(file, old));
+            QVERIFY(::chmod(folder.toLocal8Bit(), 0555) == 0);
+        } else if (situation == "foreign-file") {
+            // Root's file, writable only by root, in a folder anyone may write.
+            QVERIFY(writeFile(file, old));
+            QVERIFY(::chmod(folder.toLocal8Bit(), 0777) == 0);
+        } else if (situation == "foreign-folder") {
+            existing = false; // root's folder, open for reading only
+        } else {
+            QVERIFY2(mountTmpfs(folder, 1 << 20, &why), qPrintable(why));
+            if (situation == "ro-mount-file")
+                QVERIFY(writeFile(file, old));
+            else
+                existing = false;
+            QVERIFY2(remountReadOnly(folder, &why), qPrintable(why));
+        }
+        const QByteArray before = existing ? readFile(file) : QByteArray();
+
+        const ChildResult r = runInChild([&]() -> std::string {
+            if (asNobody && !becomeNobody())
+                return "cannot become nobody";
+            return saveIn(folder.toStdString(), "nov\xe9\r\n");
+        });
+        QVERIFY2(r.exited, r.output.c_str());
+        QCOMPARE(QString::fromStdString(r.output), QStringLiteral("Cannot create file maso.dat"));
+        if (situation == "folder")
+            QVERIFY(QFileInfo(file).isDir() && QFileInfo::exists(file + "/inside"));
+        else if (existing)
+            QCOMPARE(readFile(file), before);
+        else
+            QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(strayFiles(folder, existing ? QStringList{"maso.dat"} : QStringList{}),
+                 QStringList());
+
+        if (needsMount)
+            QVERIFY(unmount(folder));
+        ::chmod(folder.toLocal8Bit(), 0755);
+    }
+
+    // A list file that is a symbolic link stays one; the save replaces the file it points
+    // to, through any chain of links, and creates it when it is missing. A link into a
+    // folder that refuses writing fails and leaves link and target alone.
+    void symbolicLinks_data()
+    {
+        QTest::addColumn<QString>("link");    // where maso.dat points
+        QTest::addColumn<QString>("target");  // the file finally written, relative to cwd
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("relative") << "lists/maso.dat" << "lists/maso.dat" << true << false;
+        QTest::newRow("absolute") << "@/lists/maso.dat" << "lists/maso.dat" << true << false;
+        QTest::newRow("chain of two") << "lists/alias.dat" << "lists/maso.dat" << true << false;
+        QTest::newRow("dangling") << "lists/maso.dat" << "lists/maso.dat" << false << false;
+        QTest::newRow("into a read-only folder") << "locked/maso.dat" << "locked/maso.dat" << true << true;
+    }
+    void symbolicLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(bool, targetExists);
+        QFETCH(bool, refused);
+        for (const char *d : {"lists", "locked"})
+            QVERIFY(QDir().mkpath(d));
+        if (link.startsWith('@'))
+            link = QDir::currentPath() + link.mid(1);
+        const QByteArray old = "star\xe9\r\n";
+        if (targetExists)
+            QVERIFY(writeFile(target, old));
+        QVERIFY(::chmod(target.toLocal8Bit(), 0640) == 0 || !targetExists);
+        if (link.endsWith("alias.dat"))
+            QVERIFY(QFile::link("maso.dat", "lists/alias.dat"));
+        QVERIFY(::symlink(link.toLocal8Bit(), "maso.dat") == 0);
+        if (refused)
+            QVERIFY(::chmod("locked", 0555) == 0);
+
+        TSortedStrings list;
+        list.SetText("nov\xe9\r\nb\r\na");
+        QString message;
+        try {
+            list.SaveToFile("maso.dat");
+        } catch (const Exception &e) {
+            message = QString::fromStdString(e.Message);
+        }
+        ::chmod("locked", 0755);
+        QCOMPARE(message, refused ? QStringLiteral("Cannot create file maso.dat") : QString());
+        QVERIFY(QFileInfo("maso.dat").isSymLink());
+        QCOMPARE(QFileInfo("maso.dat").canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+        char buffer[4096];
+        const ssize_t n = ::readlink("maso.dat", buffer, sizeof buffer);
+        QCOMPARE(QByteArray(buffer, int(n)), link.toLocal8Bit());
+        QCOMPARE(readFile(target), refused ? old : QByteArray("a\r\nb\r\nnov\xe9\r\n"));
+        if (targetExists && !refused) {
+            struct stat st;
+            QVERIFY(::stat(target.toLocal8Bit(), &st) == 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        }
+        const QString targetFolder = QFileInfo(target).path();
+        QStringList expected{"maso.dat"};
+        if (link.endsWith("alias.dat"))
+            expected << "alias.dat";
+        QCOMPARE(strayFiles(targetFolder, expected), QStringList());
+        QCOMPARE(strayFiles(".", QStringList{"maso.dat", "lists", "locked"}), QStringList());
+    }
+
+    // A child saves the three lists again and again (200,000 names in maso.dat) and is
+    // killed at a random moment, many times over. After every kill each file holds exactly
+    // one of the two versions; a leftover temporary file never trips the next save, and
+    // the files load and save normally afterwards.
+    void killedWhileSaving()
+    {
+        const int Rounds = 200;
+        struct Version {
+            TSortedStrings lists[3];
+            std::string bytes[3];
+        } versions[2];
+        const char *patterns[2][3] = {{"j\xed" "dlo A %1", "bezmas\xe9 A %1", "sladk\xe9 A %1"},
+                                      {"J\xcd" "DLO B %1", "bezmas\xe9 B %1", "sladk\xe9 B %1"}};
+        for (int v = 0; v < 2; ++v)
+            for (int c = 0; c < 3; ++c) {
+                const QByteArray text = manyNames(c == 0 ? 200000 : 2000, patterns[v][c]);
+                versions[v].lists[c].SetText(std::string_view(text.constData(), std::size_t(text.size())));
+                versions[v].bytes[c] = versions[v].lists[c].GetText();
+            }
+        for (int c = 0; c < 3; ++c)
+            versions[0].lists[c].SaveToFile(ListFiles[c].toStdString());
+
+        // One save of all three, to spread the kills over its length.
+        const auto start = std::chrono::steady_clock::now();
+        for (int c = 0; c < 3; ++c)
+            versions[0].lists[c].SaveToFile(ListFiles[c].toStdString());
+        const auto cycle = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+
+        int seen[2] = {0, 0}, roundsWithLeftovers = 0, leftoversNow = 0;
+        QRandomGenerator random(20260101);
+        for (int round = 0; round < Rounds; ++round) {
+            const pid_t pid = ::fork();
+            QVERIFY(pid >= 0);
+            if (pid == 0) {
+                for (int v = 1;; v ^= 1)
+                    for (int c = 0; c < 3; ++c)
+                        versions[v].lists[c].SaveToFile(ListFiles[c].toStdString());
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(qint64(3 * cycle + 1000))));
+            ::kill(pid, SIGKILL);
+            int status;
+            QVERIFY(::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status));
+
+            for (int c = 0; c < 3; ++c) {
+                QFile f(ListFiles[c]);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                const QByteArray now = f.readAll();
+                const std::string_view bytes(now.constData(), std::size_t(now.size()));
+                const int which = bytes == versions[0].bytes[c] ? 0 : bytes == versions[1].bytes[c] ? 1 : -1;
+                QVERIFY2(which >= 0, qPrintable(QStringLiteral("round %1: %2 holds %3 bytes of neither version")
+                                                    .arg(round).arg(ListFiles[c]).arg(now.size())));
+                if (c == 0)
+                    ++seen[which];
+            }
+            const QStringList stray = strayFiles(".", ListFiles);
+            for (const QString &name : stray)
+                QVERIFY2(name.startsWith('.') && name.contains(".dat.tmp-"), qPrintable(name));
+            if (stray.size() > leftoversNow)
+                ++roundsWithLeftovers;
+            leftoversNow = int(stray.size());
+            // Leftovers stay for ten rounds, so later saves meet them; then they go.
+            if (round % 10 == 9) {
+                for (const QString &name : stray)
+                    QFile::remove(name);
+                leftoversNow = 0;
+            }
+        }
+        qInfo("%d kills: maso.dat held version A %d times, version B %d times; %d kills left a "
+              "temporary file; one save of the three files took %lld us",
+              Rounds, seen[0], seen[1], roundsWithLeftovers, static_cast<long long>(cycle));
+
+        // The files load as one of the versions and take a normal save.
+        for (int c = 0; c < 3; ++c) {
+            TSortedStrings loaded;
+            loaded.LoadFromFile(ListFiles[c].toStdString());
+            const std::string text = loaded.GetText();
+            QVERIFY(text == versions[0].bytes[c] || text == versions[1].bytes[c]);
+            loaded.Add("posledn\xed");
+            loaded.SaveToFile(ListFiles[c].toStdString());
+            QVERIFY(readFile(ListFiles[c]).toStdString() == loaded.GetText());
+        }
+        for (const QString &name : strayFiles(".", ListFiles))
+            QFile::remove(name);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TPlatform platform(argc, argv);
+    TestSaveFaults test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_save_faults.moc"

@@ -1,0 +1,259 @@
+// The meal plan sheet on screen: its layout, the weekend rows of a five-day menu, the way
+// it is dismissed, and how its labels draw.
+
+#include "forms/forms.h"
+#include "scripted_user.h"
+#include "sheet/listek.h"
+#include "wizard/pruvodce.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+const QString SheetTitle = QStringLiteral("Jídelní  Lístek");
+const QString WizardTitle = QStringLiteral("Průvodce vlastností pokrmáku");
+
+QWidget *widgetOf(const char *name) {
+    return Listek->Widget()->findChild<QWidget *>(QString::fromLatin1(name));
+}
+
+// True when no pixel of the area differs from white.
+bool blank(const QImage &image, const QRect &area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+    return true;
+}
+
+// A wizard of the test's own making, built from a layout of its own so that nothing of the
+// real wizard runs: its button does what "Dokončit" does with a filled sheet.
+struct StandInWizard {
+    std::unique_ptr<TPruvodce> form = std::make_unique<TPruvodce>();
+    std::function<void()> fill;
+    int sheetResult = -1;
+
+    StandInWizard() {
+        const FormLayout<TPruvodce> layout = {
+            .Name = "Pruvodce",
+            .Caption = "Průvodce vlastností pokrmáku"_cp,
+            .ClientWidth = 449,
+            .ClientHeight = 327,
+            .BorderStyle = TBorderStyle::Single,
+            .Controls = {control<TButton>(std::function<TButton *&(TPruvodce &)>(), "Button1",
+                                          {344, 280, 97, 33}, "Dokončit"_cp)
+                             .tab(0)
+                             .with([this](TPruvodce &, TButton &b) {
+                                 b.OnClick = [this](TObject *) {
+                                     if (fill)
+                                         fill();
+                                     sheetResult = Listek->ShowModal();
+                                 };
+                             })},
+        };
+        form->Build(layout);
+        Pruvodce = form.get();
+    }
+    ~StandInWizard() { Pruvodce = nullptr; }
+};
+} // namespace
+
+class TestListek : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        TPlatform::ResetApplication();
+        Application->SetTitle("Pokrmák"_cp);
+        Pruvodce = nullptr;
+        Application->CreateForm(Listek);
+    }
+
+    void window() {
+        QWidget *w = Listek->Widget();
+        QCOMPARE(w->windowTitle(), SheetTitle);
+        QCOMPARE(w->size(), QSize(632, 436));
+        QCOMPARE(w->palette().color(QPalette::Window), QColor(Qt::white));
+        const Qt::WindowFlags flags = w->windowFlags();
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!Listek->Visible());
+    }
+
+    void labels_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("place");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("title") << "Label1" << QPoint(232, 24) << "Jídelní  lístek" << 27 << false;
+        QTest::newRow("od") << "Label2" << QPoint(168, 64) << "od" << 16 << false;
+        QTest::newRow("do") << "Label3" << QPoint(328, 64) << "do" << 16 << false;
+        QTest::newRow("first date") << "Label4" << QPoint(200, 64) << "" << 16 << false;
+        QTest::newRow("last date") << "Label5" << QPoint(360, 64) << "" << 16 << false;
+        const char *days[] = {"Pondělí   :", "Úterý     :", "Středa    :", "Čtvrtek  :",
+                              "Pátek     :", "Sobota   :",  "Neděle   :"};
+        for (int d = 0; d < 7; ++d) {
+            const QByteArray caption = "Label" + QByteArray::number(6 + d);
+            const QByteArray dish = "Label" + QByteArray::number(13 + d);
+            QTest::newRow(caption) << QString(caption) << QPoint(16, 120 + 40 * d)
+                                   << QString::fromUtf8(days[d]) << 16 << true;
+            QTest::newRow(dish) << QString(dish) << QPoint(96, 120 + 40 * d) << "" << 16 << false;
+        }
+    }
+    void labels() {
+        QFETCH(QString, name);
+        QFETCH(QPoint, place);
+        QFETCH(QString, caption);
+        QFETCH(int, pixels);
+        QFETCH(bool, bold);
+        auto *w = widgetOf(name.toLatin1());
+        QVERIFY(w);
+        QCOMPARE(w->pos(), place);
+        QCOMPARE(w->property("text").toString(), caption);
+        QCOMPARE(w->font().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(w->font().pixelSize(), pixels);
+        QCOMPARE(w->font().bold(), bold);
+        QVERIFY(!w->isHidden());
+        // Sized to the text on one line; an empty label keeps the width of a blank.
+        const QFontMetrics fm(w->font());
+        const int width = caption.isEmpty() ? fm.horizontalAdvance(QLatin1Char(' '))
+                                            : fm.horizontalAdvance(caption);
+        QCOMPARE(w->height(), fm.height());
+        QVERIFY2(qAbs(w->width() - width) <= 1, qPrintable(QString::number(w->width())));
+    }
+
+    void buttons() {
+        auto *tisk = qobject_cast<QPushButton *>(widgetOf("Button1"));
+        auto *zrusit = qobject_cast<QPushButton *>(widgetOf("Button2"));
+        QVERIFY(tisk && zrusit);
+        QCOMPARE(tisk->geometry(), QRect(208, 400, 81, 25));
+        QCOMPARE(zrusit->geometry(), QRect(344, 400, 81, 25));
+        QCOMPARE(tisk->text(), QStringLiteral("Tisk"));
+        QCOMPARE(zrusit->text(), QStringLiteral("Zrušit"));
+        QCOMPARE(tisk->nextInFocusChain(), zrusit);
+        QVERIFY(!tisk->isDefault() && !zrusit->isDefault());
+        QCOMPARE(Listek->Button1->TabOrder(), 0);
+        QCOMPARE(Listek->Button2->TabOrder(), 1);
+    }
+
+    // Showing the sheet closes the wizard, which stays behind it until the sheet goes;
+    // "Zrušit" and the close box dismiss it alike, and the focus starts on "Tisk".
+    void dismissingEndsTheWizard_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Zrušit") << false;
+        QTest::newRow("close box") << true;
+    }
+    void dismissingEndsTheWizard() {
+        QFETCH(bool, closeBox);
+        StandInWizard wizard;
+        ScriptedUser user;
+        user.on(WizardTitle).click("Button1");
+        user.on(SheetTitle).act([&] {
+            QCOMPARE(Pruvodce->ModalResult(), int(mrCancel));
+            QVERIFY(Pruvodce->Visible());
+            QVERIFY(Pruvodce->Modal());
+            // The control that has the focus once the window is active.
+            QCOMPARE(Listek->Widget()->focusWidget(), Listek->Button1->Widget());
+        });
+        if (closeBox)
+            user.closeWindow();
+        else
+            user.click("Button2");
+        const int result = Pruvodce->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(wizard.sheetResult, int(mrCancel));
+        QCOMPARE(result, int(mrCancel));
+        QVERIFY(!Listek->Visible());
+        QVERIFY(!Pruvodce->Visible());
+    }
+
+    // A five-day menu hides both fields of Saturday and Sunday and moves nothing else.
+    void fiveDayMenuHidesTheWeekend() {
+        StandInWizard wizard;
+        wizard.fill = [] {
+            Listek->Label4->SetCaption("1. 3."_cp);
+            Listek->Label5->SetCaption("5. 3."_cp);
+            for (TLabel *dish : {Listek->Label13, Listek->Label14, Listek->Label15, Listek->Label16,
+                                 Listek->Label17, Listek->Label18, Listek->Label19})
+                dish->SetCaption("Svíčková na smetaně"_cp);
+            for (TLabel *weekend :
+                 {Listek->Label11, Listek->Label12, Listek->Label18, Listek->Label19})
+                weekend->SetVisible(false);
+        };
+        ScriptedUser user;
+        user.on(WizardTitle).click("Button1");
+        user.on(SheetTitle).act([&] {
+            QWidget *w = Listek->Widget();
+            QCOMPARE(w->size(), QSize(632, 436));
+            for (const char *name : {"Label11", "Label12", "Label18", "Label19"})
+                QVERIFY2(widgetOf(name)->isHidden(), name);
+            QCOMPARE(widgetOf("Label17")->pos(), QPoint(96, 280));
+            QCOMPARE(widgetOf("Label19")->pos(), QPoint(96, 360));
+            const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY(blank(shot, QRect(0, 318, 632, 80)));
+            QVERIFY(!blank(shot, QRect(0, 278, 632, 20)));
+        });
+        user.on(SheetTitle).click("Button2");
+        Pruvodce->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
+    // Label texts: "&" marks the next character, "&&" stands for one "&".
+    void mnemonics_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("underlined");
+        QTest::newRow("plain") << "Knedlík"
+                               << "Knedlík" << false;
+        QTest::newRow("marked") << "&Knedlík"
+                                << "Knedlík" << true;
+        QTest::newRow("doubled") << "Vepřo && zelo"
+                                 << "Vepřo & zelo" << false;
+    }
+    void mnemonics() {
+        QFETCH(QString, caption);
+        QFETCH(QString, shown);
+        QFETCH(bool, underlined);
+        Listek->Label13->SetCaption(Utf8ToAnsi(caption.toStdString()));
+        QWidget *label = widgetOf("Label13");
+        const QFontMetrics fm(label->font());
+        QVERIFY(qAbs(label->width() - fm.horizontalAdvance(shown)) <= 1);
+        // The shown text drawn plainly on white: the same picture unless underlined.
+        QImage plain(label->size(), QImage::Format_RGB32);
+        plain.fill(Qt::white);
+        QPainter p(&plain);
+        p.setFont(label->font());
+        p.setPen(Qt::black);
+        p.drawText(plain.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+        p.end();
+        const QImage drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(drawn != plain, underlined);
+    }
+
+    // Each label paints its own white rectangle, later ones over earlier ones: a long first
+    // date covers "do".
+    void laterLabelsCoverEarlierOnes() {
+        Listek->Label4->SetCaption("od pondělí 1. března do neděle"_cp);
+        QWidget *w = Listek->Widget();
+        const QRect doArea = widgetOf("Label3")->geometry();
+        QVERIFY(widgetOf("Label4")->geometry().contains(doArea));
+        const QImage covered = w->grab(doArea).toImage();
+        Listek->Label3->SetVisible(false);
+        QCOMPARE(w->grab(doArea).toImage(), covered);
+    }
+};
+
+int main(int argc, char **argv) {
+    TPlatform platform(argc, argv);
+    TestListek test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_listek.moc"

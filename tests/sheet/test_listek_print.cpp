@@ -1,0 +1,306 @@
+// Printing the sheet through the real print dialog onto a print server of the test's own,
+// and reading the pages back: the dialog's outcomes, the jobs, and what lands on paper.
+
+#include "cups_server.h"
+#include "forms/forms.h"
+#include "forms/printing.h"
+#include "pdf_inspect.h"
+#include "scripted_user.h"
+#include "sheet/listek.h"
+#include "wizard/pruvodce.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QLocale>
+#include <QSpinBox>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+const QString SheetTitle = QStringLiteral("Jídelní  Lístek");
+const QString DialogTitle = QStringLiteral("Print");
+const QString NoPrinter = QStringLiteral("There is no default printer currently selected.");
+
+// The printable area on the generic PDF queue starts here, on A4 and Letter alike (its
+// PPD's ImageableArea).
+const QPointF PrintableOrigin(18, 36);
+// 632 x 436 pixels at 96 per inch, in points.
+const QSizeF PictureSize(632 * 72.0 / 96, 436 * 72.0 / 96);
+
+QString show(const QRectF &r) {
+    return QStringLiteral("(%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+bool near(const QRectF &a, const QRectF &b, double tolerance) {
+    return qAbs(a.left() - b.left()) <= tolerance && qAbs(a.top() - b.top()) <= tolerance &&
+           qAbs(a.right() - b.right()) <= tolerance && qAbs(a.bottom() - b.bottom()) <= tolerance;
+}
+
+// The dialog offers no file output and no choice of pages; copies it does.
+void wholeDocumentOnly() {
+    QWidget *dialog = ScriptedUser::topWindow();
+    for (auto *b : dialog->findChildren<QAbstractButton *>())
+        if (b->text() == "&Options >>")
+            b->click();
+    auto named = [dialog](const char *name) { return dialog->findChild<QWidget *>(name); };
+    QVERIFY(named("printAll") && named("printRange") && named("copies"));
+    QVERIFY(qobject_cast<QAbstractButton *>(named("printAll"))->isChecked());
+    for (const char *name : {"printRange", "pagesRadioButton", "pageSetCombo"})
+        QVERIFY2(!named(name)->isEnabled() || !named(name)->isVisibleTo(dialog), name);
+    for (const char *name : {"printSelection", "printCurrentPage", "collate"})
+        QVERIFY2(!named(name)->isVisibleTo(dialog), name);
+    QVERIFY(named("copies")->isEnabled() && named("copies")->isVisibleTo(dialog));
+    const auto *printers = dialog->findChild<QComboBox *>("printers");
+    for (int i = 0; i < printers->count(); ++i)
+        QVERIFY2(!printers->itemText(i).contains("File"), qPrintable(printers->itemText(i)));
+}
+
+bool buttonsShown() {
+    return Listek->Button1->Visible() && Listek->Button2->Visible();
+}
+bool buttonsHidden() {
+    return !Listek->Button1->Visible() && !Listek->Button2->Visible();
+}
+
+void fillSheet() {
+    Listek->Label4->SetCaption("1. března"_cp);
+    Listek->Label5->SetCaption("7. března"_cp);
+    const char *dishes[] = {"Svíčková", "Guláš", "Řízek", "Buchtičky", "Čočka", "Kuře", "Žemlovka"};
+    TLabel *fields[] = {Listek->Label13, Listek->Label14, Listek->Label15, Listek->Label16,
+                        Listek->Label17, Listek->Label18, Listek->Label19};
+    for (int d = 0; d < 7; ++d)
+        fields[d]->SetCaption(Utf8ToAnsi(dishes[d]));
+}
+} // namespace
+
+class TestListekPrint : public QObject {
+    Q_OBJECT
+    std::unique_ptr<CupsServer> server;
+
+    // A PDF queue of the private server (made again if it is there already); its file.
+    QString queue(const QString &name, bool makeDefault) {
+        return server->addPdfPrinter(name, makeDefault);
+    }
+
+    bool jobsDone() {
+        const bool done = server->waitForJobsDone();
+        if (!done)
+            qWarning("%s", qPrintable(server->error()));
+        return done;
+    }
+
+  private slots:
+    void initTestCase() {
+        // Before anything asks Qt for a printer, so that the machine's own never show.
+        server = std::make_unique<CupsServer>();
+        QVERIFY2(server->isRunning(), qPrintable(server->error()));
+    }
+    void cleanupTestCase() { server.reset(); }
+
+    void init() {
+        TPlatform::ResetApplication();
+        Application->SetTitle("Pokrmák"_cp);
+        Pruvodce = nullptr;
+        Application->CreateForm(Listek);
+    }
+
+    // Without a current printer "Tisk" shows the failure and no dialog; the buttons are back
+    // by the time the failure shows.
+    void noCurrentPrinter_data() {
+        QTest::addColumn<bool>("otherPrinter");
+        QTest::newRow("no printer at all") << false;
+        QTest::newRow("printer but no default") << true;
+    }
+    void noCurrentPrinter() {
+        QFETCH(bool, otherPrinter);
+        if (otherPrinter)
+            QVERIFY2(!server->addPdfPrinter("Spare").isEmpty(), qPrintable(server->error()));
+        ScriptedUser user;
+        user.on(SheetTitle).click("Button1");
+        user.on("Pokrmák", NoPrinter).act([] { QVERIFY(buttonsShown()); }).press("OK");
+        user.on(SheetTitle).act([] { QVERIFY(buttonsShown()); }).click("Button2");
+        Listek->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        if (otherPrinter)
+            QVERIFY2(server->removePrinter("Spare"), qPrintable(server->error()));
+    }
+
+    // A cancelled dialog prints nothing; the buttons are away while it is open.
+    void cancelledDialogPrintsNothing() {
+        QVERIFY2(!queue("Sheet", true).isEmpty(), qPrintable(server->error()));
+        const int jobsBefore = server->allJobs().size();
+        ScriptedUser user;
+        user.on(SheetTitle).click("Button1");
+        user.on(DialogTitle).act([] {
+            QVERIFY(buttonsHidden());
+            QVERIFY(!Listek->FormEnabled());
+            wholeDocumentOnly();
+        });
+        user.on(DialogTitle).press("Cancel");
+        user.on(SheetTitle).act([] {
+            QVERIFY(buttonsShown());
+            QVERIFY(Listek->FormEnabled());
+        });
+        user.on(SheetTitle).click("Button2");
+        Listek->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(server->allJobs().size(), jobsBefore);
+    }
+
+    // Two confirmed prints make two jobs of one page each, with no document name.
+    void twoPrintsTwoJobs() {
+        const QString pdf = queue("Sheet", true);
+        QVERIFY2(!pdf.isEmpty(), qPrintable(server->error()));
+        QVERIFY(jobsDone());
+        const int doneBefore = server->completedJobs().size();
+        QList<int> pages;
+        auto printed = [&] {
+            QVERIFY(buttonsShown());
+            QVERIFY(jobsDone());
+            pages << pdfPages(pdf);
+            QFile::remove(pdf);
+        };
+        ScriptedUser user;
+        for (int n = 0; n < 2; ++n) {
+            user.on(SheetTitle).click("Button1");
+            user.on(DialogTitle).press("Print");
+            user.on(SheetTitle).act(printed);
+        }
+        user.on(SheetTitle).click("Button2");
+        Listek->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(pages, QList<int>({1, 1}));
+        const QList<CupsServer::Job> jobs = server->completedJobs().mid(doneBefore);
+        QCOMPARE(jobs.size(), 2);
+        for (const CupsServer::Job &job : jobs) {
+            QVERIFY2(job.state == "completed" && job.printer == "Sheet",
+                     qPrintable(CupsServer::describe(jobs)));
+            QCOMPARE(job.name, QString());
+        }
+    }
+
+    // The page holds the window's picture alone, at its size on a 96-dpi screen, from the
+    // printable area's top-left corner; its texts stay text.
+    void printedPage() {
+        const QString pdf = queue("Sheet", true);
+        QVERIFY2(!pdf.isEmpty(), qPrintable(server->error()));
+        fillSheet();
+        for (TLabel *weekend : {Listek->Label11, Listek->Label12, Listek->Label18, Listek->Label19})
+            weekend->SetVisible(false);
+        // Grey instead of white, so the picture's extent shows as ink; the labels keep
+        // their own white.
+        Listek->SetColor(RGB(192, 192, 192));
+        ScriptedUser user;
+        user.on(SheetTitle).click("Button1");
+        user.on(DialogTitle).press("Print");
+        user.on(SheetTitle).click("Button2");
+        QFile::remove(pdf);
+        Listek->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QVERIFY(jobsDone());
+
+        QString why;
+        QCOMPARE(pdfPages(pdf, &why), 1);
+        QCOMPARE(pdfImageCount(pdf, &why), 0);
+
+        const int dpi = 144;
+        const QImage image = renderPage(pdf, 1, dpi, &why);
+        QVERIFY2(!image.isNull(), qPrintable(why));
+        const QRectF ink = inkBoxPoints(image, dpi);
+        const QRectF expected(PrintableOrigin, PictureSize);
+        QVERIFY2(near(ink, expected, 1.0),
+                 qPrintable("picture at " + show(ink) + ", expected " + show(expected)));
+
+        QStringList texts;
+        QRectF title;
+        for (const PdfWord &word : pdfWords(pdf, &why)) {
+            texts << word.text;
+            if (word.text == "Jídelní")
+                title = word.box;
+        }
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        for (const char *shown :
+             {"Jídelní", "lístek", "od", "do", "března", "Pondělí", "Pátek", "Svíčková", "Čočka"})
+            QVERIFY2(texts.contains(QString::fromUtf8(shown)), qPrintable(texts.join(' ')));
+        for (const char *absent : {"Tisk", "Zrušit", "Sobota", "Neděle", "Kuře", "Žemlovka"})
+            QVERIFY2(!texts.contains(QString::fromUtf8(absent)), qPrintable(texts.join(' ')));
+        // The title's left edge: its place in the window, in points, from the printable area.
+        QVERIFY2(qAbs(title.left() - (PrintableOrigin.x() + 232 * 0.75)) < 0.5,
+                 qPrintable(show(title)));
+    }
+
+    // The dialog's choices stay with the process's printer: the next dialog starts with the
+    // printer and copy count chosen last, and the driver makes the copies.
+    void choicesCarryOver() {
+        QVERIFY2(!queue("Sheet", true).isEmpty(), qPrintable(server->error()));
+        const QString other = queue("Other", false);
+        QVERIFY2(!other.isEmpty(), qPrintable(server->error()));
+        QVERIFY(jobsDone());
+        QFile::remove(other);
+        ScriptedUser user;
+        user.on(SheetTitle).click("Button1");
+        user.on(DialogTitle).act([] {
+            QWidget *dialog = ScriptedUser::topWindow();
+            auto *printers = dialog->findChild<QComboBox *>("printers");
+            auto *copies = dialog->findChild<QSpinBox *>("copies");
+            QVERIFY(printers && copies);
+            QCOMPARE(printers->currentText(), QStringLiteral("Sheet"));
+            printers->setCurrentIndex(printers->findText("Other"));
+            copies->setValue(2);
+            wholeDocumentOnly();
+        });
+        user.on(DialogTitle).press("Print");
+        user.on(SheetTitle).act([&] {
+            QVERIFY(jobsDone());
+            QCOMPARE(pdfPages(other), 2);
+            QCOMPARE(AnsiToUtf8(Printer()->PrinterName()), std::string("Other"));
+            QCOMPARE(Printer()->Copies(), 2);
+        });
+        user.on(SheetTitle).click("Button1");
+        user.on(DialogTitle).act([] {
+            QWidget *dialog = ScriptedUser::topWindow();
+            QCOMPARE(dialog->findChild<QComboBox *>("printers")->currentText(),
+                     QStringLiteral("Other"));
+            QCOMPARE(dialog->findChild<QSpinBox *>("copies")->value(), 2);
+        });
+        user.on(DialogTitle).press("Cancel");
+        user.on(SheetTitle).click("Button2");
+        Listek->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
+    // In a Czech session Qt's dialog speaks Czech; the program's own texts stay as they are.
+    void czechDialog() {
+        if (QLocale().language() != QLocale::Czech)
+            QSKIP("runs in a Czech session (test_listek_print_cs)");
+        QVERIFY2(!queue("Sheet", true).isEmpty(), qPrintable(server->error()));
+        ScriptedUser user;
+        user.on(SheetTitle).click("Button1");
+        user.on(QStringLiteral("Tisk")).act([] {
+            QStringList texts;
+            for (auto *b : ScriptedUser::topWindow()->findChildren<QAbstractButton *>())
+                if (b->isVisible())
+                    texts << b->text().remove('&');
+            QVERIFY2(texts.contains("Tisk") && texts.contains("Zrušit"),
+                     qPrintable(texts.join('|')));
+        });
+        user.on(QStringLiteral("Tisk")).press("Zrušit");
+        user.on(SheetTitle).act([] {
+            QCOMPARE(Listek->Button1->Caption(), "Tisk"_cp);
+            QCOMPARE(Listek->Button2->Caption(), "Zrušit"_cp);
+            QCOMPARE(Listek->Label1->Caption(), "Jídelní  lístek"_cp);
+        });
+        user.on(SheetTitle).click("Button2");
+        Listek->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+};
+
+int main(int argc, char **argv) {
+    TPlatform platform(argc, argv);
+    TestListekPrint test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_listek_print.moc"

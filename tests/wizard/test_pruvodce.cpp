@@ -1,0 +1,509 @@
+// The plan wizard driven from the main window as a person drives it: its pages and
+// buttons, the day count, the draws onto the sheet, and how a run ends.
+
+#include "app/startup.h"
+#include "dishes/jidla.h"
+#include "forms/forms.h"
+#include "scripted_user.h"
+#include "sheet/listek.h"
+#include "wizard/pruvodce.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+const QString MainTitle = QStringLiteral("Pokrmák");
+const QString WizardTitle = QStringLiteral("Průvodce vlastností pokrmáku");
+const QString SheetTitle = QStringLiteral("Jídelní  Lístek");
+const QString Files[3] = {"maso.dat", "bezmasa.dat", "sladka.dat"};
+const QString Shortage[3] = {
+    QStringLiteral("Málo jídel v seznamu Maso !\nRozšiřte seznam a spusťte průvodce znovu."),
+    QStringLiteral("Málo jídel v seznamu Bezmasá jídla !\nRozšiřte seznam a spusťte průvodce znovu."),
+    QStringLiteral("Málo jídel v seznamu Sladká jídla !\nRozšiřte seznam a spusťte průvodce znovu."),
+};
+
+QString utf8(const AnsiString &s) { return QString::fromStdString(AnsiToUtf8(s)); }
+QString caption(const TControl *c) { return utf8(c->Caption()); }
+
+QByteArray readFile(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Names of the three kinds, written as list files in their code page; the files' bytes
+// are kept to show that no run changes them.
+struct Lists {
+    QStringList names[3];
+    QByteArray bytes[3];
+
+    explicit Lists(const QStringList &maso, const QStringList &bezmasa, const QStringList &sladka)
+        : names{maso, bezmasa, sladka}
+    {
+        for (int k = 0; k < 3; ++k) {
+            for (const QString &n : names[k])
+                bytes[k] += QByteArray::fromStdString(Utf8ToAnsi(n.toStdString())) + "\r\n";
+            QFile f(Files[k]);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes[k]);
+        }
+    }
+    static QStringList numbered(const QString &stem, int count)
+    {
+        QStringList l;
+        for (int i = 1; i <= count; ++i)
+            l << QStringLiteral("%1 %2").arg(stem).arg(i);
+        return l;
+    }
+    void verifyFilesUnchanged() const
+    {
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(readFile(Files[k]), bytes[k]);
+    }
+};
+
+TStrings *runList(int kind)
+{
+    TListBox *boxes[3] = {Jidla->ListBox1, Jidla->ListBox2, Jidla->ListBox3};
+    return boxes[kind]->Items();
+}
+
+// The names of a list in code-unit order, for comparing contents.
+QStringList namesOf(const TStrings *list)
+{
+    QStringList l;
+    for (int i = 0; i < list->Count(); ++i)
+        l << utf8(list->Strings(i));
+    l.sort();
+    return l;
+}
+
+TLabel *dishField(int day)
+{
+    TLabel *fields[7] = {Listek->Label13, Listek->Label14, Listek->Label15, Listek->Label16,
+                         Listek->Label17, Listek->Label18, Listek->Label19};
+    return fields[day];
+}
+
+QString kindButton(int day, int kind) { return QStringLiteral("RadioButton%1").arg(3 + 3 * day + kind); }
+
+// The run's lists hold what the files held, less exactly what the sheet shows for the
+// given days and the dishes those replaced.
+using Replaced = std::vector<std::pair<int, QString>>;
+void verifyDrawn(const Lists &lists, const std::vector<std::pair<int, int>> &dayKinds,
+                 const Replaced &replaced = {})
+{
+    QStringList expected[3] = {lists.names[0], lists.names[1], lists.names[2]};
+    for (auto [day, kind] : dayKinds) {
+        const QString dish = caption(dishField(day));
+        QVERIFY2(expected[kind].removeOne(dish),
+                 qPrintable(QStringLiteral("day %1 shows '%2', not left in list %3")
+                                .arg(day)
+                                .arg(dish)
+                                .arg(kind)));
+    }
+    for (auto [kind, dish] : replaced)
+        QVERIFY2(expected[kind].removeOne(dish), qPrintable(dish));
+    for (int k = 0; k < 3; ++k) {
+        expected[k].sort();
+        QCOMPARE(namesOf(runList(k)), expected[k]);
+    }
+}
+
+void verifyPageState(int page, bool backEnabled, const QString &next)
+{
+    QCOMPARE(Pruvodce->PageControl1->ActivePageIndex(), page);
+    QVERIFY(Pruvodce->PageControl1->ActivePage()->Widget()->isVisibleTo(Pruvodce->Widget()));
+    QCOMPARE(Pruvodce->Button2->Widget()->isEnabled(), backEnabled);
+    QCOMPARE(static_cast<QAbstractButton *>(Pruvodce->Button1->Widget())->text(), next);
+}
+
+void verifyWeekendShown(bool shown)
+{
+    for (TGroupBox *box : {Pruvodce->So, Pruvodce->Ne}) {
+        QCOMPARE(box->Visible(), shown);
+        QCOMPARE(box->Enabled(), shown);
+    }
+    QCOMPARE(caption(Pruvodce->Label15), shown ? QString("Ne") : QString("Pá"));
+    for (TLabel *l : {Listek->Label11, Listek->Label12, Listek->Label18, Listek->Label19})
+        QCOMPARE(l->Visible(), shown);
+}
+} // namespace
+
+class TestPruvodce : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TPlatform::ResetApplication();
+        Pruvodce = nullptr;
+        Listek = nullptr;
+        Jidla = nullptr;
+        for (const QString &f : Files)
+            QFile::remove(f);
+    }
+
+    // Every control of the four pages where it belongs, with its text and font.
+    void layout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("rect"); // width and height 0 for a label sized to its text
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fontPixels");
+        const QString goOn = "Pro pokračování klepněte na  Další";
+        auto row = [](const char *name, const char *parent, QRect r, QString text, int px = 11) {
+            QTest::newRow(name) << QString(name) << QString(parent) << r << text << px;
+        };
+        row("PageControl1", "Pruvodce", {8, 8, 433, 257}, {});
+        row("Button1", "Pruvodce", {344, 280, 97, 33}, "Další");
+        row("Button2", "Pruvodce", {216, 280, 97, 33}, "Zpět");
+        row("text", "Krok_0", {48, 32, 0, 0}, "Tento průvodce Vám pomůže nakonfigurovat", 16);
+        row("Label1", "Krok_0", {88, 80, 0, 0}, "vlastnosti vytvářeného pokrmáku.", 16);
+        row("Label2", "Krok_0", {24, 216, 0, 0}, goOn);
+        row("Label3", "Krok_1", {24, 8, 0, 0}, "Na kolik dní si přejete pokrmák vytvořit ?");
+        row("RadioButton1", "Krok_1", {24, 80, 25, 17}, {});
+        row("Label4", "Krok_1", {72, 80, 0, 0}, "5 dní     Po - Pá");
+        row("RadioButton2", "Krok_1", {24, 112, 25, 17}, {});
+        row("Label5", "Krok_1", {72, 112, 0, 0}, "7 dní     Po - Ne");
+        row("Label6", "Krok_1", {24, 216, 0, 0}, goOn);
+        row("Label7", "Krok_2", {24, 8, 0, 0}, "Určete každému dni druh jídla");
+        row("Label9", "Krok_2", {8, 88, 0, 0}, "Maso");
+        row("Label10", "Krok_2", {8, 128, 0, 0}, "Bezmasá");
+        row("Label11", "Krok_2", {8, 168, 0, 0}, "Sladká");
+        row("Label8", "Krok_2", {24, 216, 0, 0}, goOn);
+        const char *boxes[7] = {"Po", "Ut", "St", "Ct", "Pa", "So", "Ne"};
+        const QString boxCaptions[7] = {"Po  ", "Út   ", "St   ", "Čt   ", "Pá  ", "So  ", "Ne  "};
+        for (int d = 0; d < 7; ++d) {
+            row(boxes[d], "Krok_2", {72 + 48 * d, 48, 33, 145}, boxCaptions[d]);
+            for (int c = 0; c < 3; ++c) {
+                const QByteArray name = kindButton(d, c).toLatin1();
+                QTest::newRow(name) << QString(name) << QString(boxes[d])
+                                    << QRect(8, 40 + 40 * c, 17, 17) << QString(name) << 11;
+            }
+        }
+        row("Label12", "Krok_3", {24, 8, 0, 0}, "Zadejte datum platnosti pokrmáku  ( od - do )");
+        row("Label14", "Krok_3", {32, 80, 0, 0}, "Po", 16);
+        row("Edit1", "Krok_3", {80, 80, 89, 21}, {});
+        row("Label15", "Krok_3", {224, 80, 0, 0}, "Ne", 16);
+        row("Edit2", "Krok_3", {272, 80, 89, 21}, {});
+        row("Label13", "Krok_3", {24, 216, 0, 0}, "Po zadání datumu klepněte na  Dokončit");
+    }
+    void layout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, rect);
+        QFETCH(QString, text);
+        QFETCH(int, fontPixels);
+        // Creating the wizard touches neither the sheet nor the editor (not made yet).
+        Application->CreateForm(Pruvodce);
+        QWidget *window = Pruvodce->Widget();
+        QCOMPARE(window->windowTitle(), WizardTitle);
+        QCOMPARE(window->size(), QSize(449, 327));
+        QWidget *w = window->findChild<QWidget *>(name);
+        QVERIFY(w);
+        QCOMPARE(w->parentWidget()->objectName(), parent);
+        QCOMPARE(w->pos(), rect.topLeft());
+        if (!rect.size().isEmpty())
+            QCOMPARE(w->size(), rect.size());
+        QString shown;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            shown = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            shown = button->text();
+        else if (auto *box = qobject_cast<QGroupBox *>(w))
+            shown = box->title();
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            shown = edit->text();
+        QCOMPARE(shown, text);
+        QCOMPARE(w->font().pixelSize(), fontPixels);
+        QCOMPARE(w->font().family(), QString("MS Sans Serif"));
+    }
+
+    void opensOnTheFirstPageInTheSevenDayState()
+    {
+        Application->CreateForm(Pruvodce);
+        verifyPageState(0, false, "Další");
+        QVERIFY(Pruvodce->RadioButton2->Checked());
+        QVERIFY(!Pruvodce->RadioButton1->Checked());
+        for (auto &day : Pruvodce->KindButtons)
+            for (TRadioButton *b : day)
+                QVERIFY(!b->Checked());
+        QVERIFY(Pruvodce->So->Visible() && Pruvodce->Ne->Visible());
+        QCOMPARE(caption(Pruvodce->Label15), QString("Ne"));
+        if (qEnvironmentVariableIsSet("POKRMAK_SCREENSHOTS")) {
+            const QDir dir(qEnvironmentVariable("POKRMAK_SCREENSHOTS"));
+            // Page by page through Next, so the buttons read as on the screen.
+            for (int p = 0; p < 4; ++p) {
+                Pruvodce->Widget()->grab().save(dir.filePath(QStringLiteral("wizard-%1.png").arg(p)));
+                if (p < 3)
+                    Pruvodce->Button1->Click();
+            }
+        }
+    }
+
+    // Next (N) and Back (B) from the opening page; the buttons read as the page wants,
+    // the page-switching keys go nowhere, and the close box ends the run without the
+    // sheet on any page.
+    void nextAndBack_data()
+    {
+        QTest::addColumn<QString>("presses");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("opening") << "" << 0 << false << "Další";
+        QTest::newRow("N") << "N" << 1 << true << "Další";
+        QTest::newRow("NN") << "NN" << 2 << true << "Další";
+        QTest::newRow("NNN") << "NNN" << 3 << true << "Dokončit";
+        QTest::newRow("NB") << "NB" << 0 << false << "Další";
+        QTest::newRow("NNB") << "NNB" << 1 << true << "Další";
+        QTest::newRow("NNNB") << "NNNB" << 2 << true << "Další";
+        QTest::newRow("NNNBB") << "NNNBB" << 1 << true << "Další";
+        QTest::newRow("NNNBBB") << "NNNBBB" << 0 << false << "Další";
+        QTest::newRow("NNNBN") << "NNNBN" << 3 << true << "Dokončit";
+        QTest::newRow("Back on the first page is disabled") << "BNB" << 0 << false << "Další";
+    }
+    void nextAndBack()
+    {
+        QFETCH(QString, presses);
+        QFETCH(int, page);
+        QFETCH(bool, back);
+        QFETCH(QString, next);
+        Lists lists({"a"}, {"b"}, {"c"});
+        ScriptedUser user;
+        user.on(MainTitle).click("Button4");
+        user.on(WizardTitle);
+        for (QChar p : presses)
+            user.click(p == 'N' ? "Button1" : "Button2");
+        user.act([=] { verifyPageState(page, back, next); });
+        user.key("PageControl1", Qt::Key_Tab, Qt::ControlModifier);
+        user.act([=] { verifyPageState(page, back, next); });
+        user.key("PageControl1", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        user.act([=] { verifyPageState(page, back, next); });
+        user.closeWindow();
+        user.on(MainTitle).act([] { QVERIFY(!Pruvodce->Visible()); }).click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
+    // Seven days of three kinds, the dates, and the finish: the sheet comes up over the
+    // still visible, disabled wizard, which is gone once the sheet is dismissed.
+    void fullMenuAndFinish()
+    {
+        Lists lists({"Guláš", "Svíčková", "Řízek", "Pečeně", "Ptáček", "Sekaná", "Žebírka",
+                     "Kuře", "Kachna", "Karbanátek"},
+                    Lists::numbered("Bezmasé", 10), Lists::numbered("Sladké", 10));
+        std::vector<std::pair<int, int>> menu;
+        ScriptedUser user;
+        user.on(MainTitle).click("Button4");
+        user.on(WizardTitle).click("Button1").click("Button1");
+        for (int d = 0; d < 7; ++d) {
+            menu.push_back({d, d % 3});
+            user.click(kindButton(d, d % 3));
+        }
+        user.act([&] { verifyDrawn(lists, menu); });
+        user.click("Button1");
+        user.type("Edit1", "1. června").type("Edit2", "7. června").key("Edit2", Qt::Key_Backspace);
+        user.act([] {
+            QCOMPARE(caption(Listek->Label4), QString("1. června"));
+            QCOMPARE(caption(Listek->Label5), QString("7. červn"));
+        });
+        user.click("Button1");
+        user.on(SheetTitle).act([&] {
+            QVERIFY(Pruvodce->Visible() && Pruvodce->Widget()->isVisible());
+            QVERIFY(!Pruvodce->FormEnabled());
+            verifyPageState(3, true, "Dokončit"); // moves on only once the sheet is gone
+            verifyDrawn(lists, menu);
+            for (int d = 0; d < 7; ++d)
+                QVERIFY(dishField(d)->Visible());
+        });
+        user.press("Zrušit");
+        user.on(MainTitle).act([&] {
+            QVERIFY(!Pruvodce->Visible() && !Pruvodce->Widget()->isVisible());
+            QVERIFY(!Listek->Visible());
+            verifyPageState(0, false, "Další");
+            lists.verifyFilesUnchanged();
+        });
+        user.click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
+    // Seven Maso names for seven Maso days empty the run's list; the eighth Maso draw
+    // warns and ends the wizard without the sheet, keeping what was drawn before.
+    void eighthDrawFromSevenWarnsAndEndsTheRun()
+    {
+        Lists lists(Lists::numbered("Maso", 7), {"Bramboráky", "Rizoto"}, {"Lívance"});
+        std::vector<std::pair<int, int>> menu;
+        ScriptedUser user;
+        user.on(MainTitle).click("Button4");
+        user.on(WizardTitle).click("Button1").click("Button1");
+        for (int d = 0; d < 7; ++d) {
+            menu.push_back({d, 0});
+            user.click(kindButton(d, 0));
+        }
+        user.act([&] {
+            verifyDrawn(lists, menu);
+            QCOMPARE(runList(0)->Count(), 0);
+        });
+        Replaced replaced;
+        user.act([&] { replaced.push_back({0, caption(dishField(0))}); });
+        user.click(kindButton(0, 1)); // Monday to Bezmasa still draws
+        user.act([&] {
+            menu[0] = {0, 1};
+            verifyDrawn(lists, menu, replaced);
+        });
+        user.click(kindButton(0, 0)); // and back to Maso: nothing left
+        user.on("Warning", Shortage[0]).press("OK");
+        user.on(MainTitle).act([&] {
+            QVERIFY(!Pruvodce->Visible());
+            QVERIFY(Pruvodce->KindButtons[0][0]->Checked());
+            QVERIFY(!Pruvodce->KindButtons[0][1]->Checked());
+            verifyDrawn(lists, menu, replaced); // Monday keeps its Bezmasa dish
+            lists.verifyFilesUnchanged();
+        });
+        user.click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
+    // A day's kind changed by mouse and by keyboard draws again; a replaced dish does not
+    // return; the checked button does nothing; the next run has full lists again.
+    void changingAKindDrawsAgain()
+    {
+        Lists lists({"Guláš", "Řízek"}, {"Bramboráky", "Rizoto", "Halušky"}, {"Lívance"});
+        QString first;
+        ScriptedUser user;
+        user.on(MainTitle).click("Button4");
+        user.on(WizardTitle).click("Button1").click("Button1");
+        user.click(kindButton(0, 0));
+        user.act([&] {
+            verifyDrawn(lists, {{0, 0}});
+            first = caption(dishField(0));
+        });
+        user.key(kindButton(0, 0), Qt::Key_Down); // the arrow checks Bezmasa and draws
+        user.act([&] {
+            QVERIFY(Pruvodce->KindButtons[0][1]->Checked());
+            QCOMPARE(runList(0)->Count(), 1);
+            QCOMPARE(runList(1)->Count(), 2);
+            QVERIFY(lists.names[1].contains(caption(dishField(0))));
+        });
+        user.click(kindButton(0, 0));
+        user.act([&] {
+            QCOMPARE(runList(0)->Count(), 0); // the first Maso dish stayed out
+            QCOMPARE(runList(1)->Count(), 2);
+            QVERIFY(lists.names[0].contains(caption(dishField(0))));
+            QVERIFY(caption(dishField(0)) != first);
+        });
+        // Clicking the checked button again: no draw (an empty list would warn).
+        user.click(kindButton(0, 0)).key(kindButton(0, 0), Qt::Key_Space);
+        user.key(kindButton(0, 0), Qt::Key_Tab, Qt::ControlModifier);
+        user.act([&] {
+            QCOMPARE(runList(0)->Count(), 0);
+            QVERIFY(lists.names[0].contains(caption(dishField(0))));
+            QCOMPARE(Pruvodce->PageControl1->ActivePageIndex(), 2);
+        });
+        user.closeWindow();
+        user.on(MainTitle).click("Button4");
+        user.on(WizardTitle).act([&] {
+            for (int k = 0; k < 3; ++k) {
+                QStringList all = lists.names[k];
+                all.sort();
+                QCOMPARE(namesOf(runList(k)), all);
+            }
+            QCOMPARE(caption(dishField(0)), QString());
+        });
+        user.closeWindow();
+        user.on(MainTitle).act([&] { lists.verifyFilesUnchanged(); }).click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
+    // Five days hide the weekend on both windows, seven bring it back with its dishes;
+    // nothing goes back into the lists.
+    void fiveDaysHideTheWeekendAndSevenRestoreIt()
+    {
+        Lists lists(Lists::numbered("Maso", 5), Lists::numbered("Bezmasé", 5), {"Lívance"});
+        const std::vector<std::pair<int, int>> weekend = {{5, 0}, {6, 1}};
+        ScriptedUser user;
+        user.on(MainTitle).click("Button4");
+        user.on(WizardTitle).click("Button1").click("Button1");
+        user.click(kindButton(5, 0)).click(kindButton(6, 1));
+        user.click("Button2").click("RadioButton1");
+        user.act([&] {
+            verifyWeekendShown(false);
+            verifyDrawn(lists, weekend);
+        });
+        user.click("RadioButton1").click("Button1"); // checked already: nothing
+        user.act([&] {
+            verifyWeekendShown(false);
+            QVERIFY(!Pruvodce->So->Widget()->isVisible());
+        });
+        user.click("Button2").key("RadioButton1", Qt::Key_Down); // seven days by keyboard
+        user.act([&] {
+            QVERIFY(Pruvodce->RadioButton2->Checked());
+            verifyWeekendShown(true);
+            verifyDrawn(lists, weekend);
+        });
+        user.closeWindow();
+        user.on(MainTitle).click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
+    // A kind with no names: its first draw shows that kind's warning and ends the run.
+    // A missing file is reported when the run's editor loads it, before the wizard shows.
+    void emptyListWarns_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("Maso, empty file") << 0 << false;
+        QTest::newRow("Bezmasa, empty file") << 1 << false;
+        QTest::newRow("Sladka, empty file") << 2 << false;
+        QTest::newRow("Maso, no file") << 0 << true;
+    }
+    void emptyListWarns()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, missing);
+        QStringList names[3] = {{"Guláš"}, {"Rizoto"}, {"Lívance"}};
+        names[kind].clear();
+        Lists lists(names[0], names[1], names[2]);
+        const QString loadWarning = QStringLiteral("Chyba při otevírání souboru :\n") + Files[kind];
+        if (missing)
+            QFile::remove(Files[kind]);
+        ScriptedUser user;
+        if (missing)
+            user.on("Warning", loadWarning).press("OK"); // the start-up editor
+        user.on(MainTitle).click("Button4");
+        if (missing)
+            user.on("Warning", loadWarning).act([] { QVERIFY(!Pruvodce->Visible()); }).press("OK");
+        user.on(WizardTitle).click("Button1").click("Button1").click(kindButton(2, kind));
+        user.on("Warning", Shortage[kind]).press("OK");
+        user.on(MainTitle).act([&] {
+            QVERIFY(!Pruvodce->Visible());
+            QVERIFY(Pruvodce->KindButtons[2][kind]->Checked());
+            QCOMPARE(caption(dishField(2)), QString());
+        });
+        user.click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        if (missing)
+            QVERIFY(!QFile::exists(Files[kind]));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TPlatform platform(argc, argv);
+    TestPruvodce t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_pruvodce.moc"

@@ -1,0 +1,163 @@
+// Radio buttons and group boxes: which user actions run a button's handler, and how
+// buttons group by their parent.
+
+#include "forms/forms.h"
+#include "forms/groupbox.h"
+#include "forms/radiobutton.h"
+#include "scripted_user.h"
+
+#include <QTest>
+
+namespace {
+// Two boxes of three buttons each, and one button directly on the window.
+class TProbe : public TForm {
+public:
+    TGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr;
+    TRadioButton *Buttons[2][3] = {};
+    TRadioButton *Loose = nullptr;
+    QStringList clicks; // names of the buttons whose handler ran, in order
+    void ButtonClick(TObject *Sender)
+    {
+        clicks << QString::fromLatin1(static_cast<TControl *>(Sender)->Name().c_str());
+    }
+    static const FormLayout<TProbe> Layout;
+};
+TProbe *Probe = nullptr;
+
+const FormLayout<TProbe> TProbe::Layout = [] {
+    FormLayout<TProbe> layout = {.Name = "Probe", .Caption = "Probe", .ClientWidth = 300,
+                                 .ClientHeight = 200, .Controls = {}};
+    TGroupBox *TProbe::*const boxes[2] = {&TProbe::GroupBox1, &TProbe::GroupBox2};
+    for (int b = 0; b < 2; ++b) {
+        std::vector<ControlSpec<TProbe>> inner;
+        for (int i = 0; i < 3; ++i) {
+            const AnsiString name = "Button" + std::to_string(3 * b + i + 1);
+            inner.push_back(control<TRadioButton>(std::function<TRadioButton *&(TProbe &)>(
+                                                      [b, i](TProbe &f) -> TRadioButton *& {
+                                                          return f.Buttons[b][i];
+                                                      }),
+                                                  name, {8, 20 + 30 * i, 100, 17}, name)
+                                .tab(i)
+                                .on(&TRadioButton::OnClick, &TProbe::ButtonClick));
+        }
+        const AnsiString name = "GroupBox" + std::to_string(b + 1);
+        layout.Controls.push_back(control(boxes[b], name, {8 + 140 * b, 8, 130, 120},
+                                          b == 0 ? " Den  " : "Den")
+                                      .tab(b)
+                                      .children(std::move(inner)));
+    }
+    // Checked by the layout: no handler may run for that.
+    layout.Controls.push_back(control(&TProbe::Loose, "Loose", {8, 150, 100, 17}, "Loose")
+                                  .set(&TRadioButton::SetChecked, true)
+                                  .tab(2)
+                                  .on(&TRadioButton::OnClick, &TProbe::ButtonClick));
+    return layout;
+}();
+
+std::vector<TRadioButton *> allButtons()
+{
+    std::vector<TRadioButton *> all;
+    for (auto &box : Probe->Buttons)
+        all.insert(all.end(), std::begin(box), std::end(box));
+    all.push_back(Probe->Loose);
+    return all;
+}
+
+TRadioButton *button(const QString &name)
+{
+    for (TRadioButton *b : allButtons())
+        if (QString::fromLatin1(b->Name().c_str()) == name)
+            return b;
+    qFatal("no button %s", qPrintable(name));
+}
+
+QStringList checkedNames()
+{
+    QStringList names;
+    for (TRadioButton *b : allButtons())
+        if (b->Checked())
+            names << QString::fromLatin1(b->Name().c_str());
+    return names;
+}
+} // namespace
+
+class TestRadioButton : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { TPlatform::ResetApplication(); }
+
+    // Each row: what the user does, one step per item ("click X", "key X Down", "space X",
+    // "set X" for the program's own setting), then which handlers ran and what is checked.
+    void userActions_data()
+    {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QStringList>("checked");
+        QTest::newRow("nothing: the layout's check runs no handler")
+            << QStringList{} << QStringList{} << QStringList{"Loose"};
+        QTest::newRow("mouse on an unchecked button")
+            << QStringList{"click Button2"} << QStringList{"Button2"}
+            << QStringList{"Button2", "Loose"};
+        QTest::newRow("mouse on the checked button again")
+            << QStringList{"click Button2", "click Button2", "click Loose"}
+            << QStringList{"Button2"} << QStringList{"Button2", "Loose"};
+        QTest::newRow("another button of the group: only it runs")
+            << QStringList{"click Button1", "click Button3"} << QStringList{"Button1", "Button3"}
+            << QStringList{"Button3", "Loose"};
+        QTest::newRow("groups are their parents")
+            << QStringList{"click Button1", "click Button5", "click Button2"}
+            << QStringList{"Button1", "Button5", "Button2"}
+            << QStringList{"Button2", "Button5", "Loose"};
+        QTest::newRow("a button beside the boxes is a group of its own")
+            << QStringList{"clear Loose", "click Button2", "click Loose", "click Button5"}
+            << QStringList{"Button2", "Loose", "Button5"}
+            << QStringList{"Button2", "Button5", "Loose"};
+        QTest::newRow("space on an unchecked button, then on it again")
+            << QStringList{"space Button4", "space Button4"} << QStringList{"Button4"}
+            << QStringList{"Button4", "Loose"};
+        QTest::newRow("arrow keys move and check within the group")
+            << QStringList{"click Button1", "key Button1 Down", "key Button2 Down",
+                           "key Button3 Up"}
+            << QStringList{"Button1", "Button2", "Button3", "Button2"}
+            << QStringList{"Button2", "Loose"};
+        QTest::newRow("the program's setting runs nothing and can clear a group")
+            << QStringList{"set Button1", "set Button3", "clear Button3", "click Button3"}
+            << QStringList{"Button3"} << QStringList{"Button3", "Loose"};
+    }
+    void userActions()
+    {
+        QFETCH(QStringList, actions);
+        QFETCH(QStringList, clicks);
+        QFETCH(QStringList, checked);
+        Application->CreateForm(Probe);
+        ScriptedUser user;
+        for (const QString &action : actions) {
+            const QStringList w = action.split(' ');
+            user.on("Probe");
+            if (w[0] == "click") {
+                user.click(w[1]);
+            } else if (w[0] == "space") {
+                user.key(w[1], Qt::Key_Space);
+            } else if (w[0] == "key") {
+                user.key(w[1], w[2] == "Down" ? Qt::Key_Down : Qt::Key_Up);
+            } else {
+                const bool on = w[0] == "set";
+                user.act([name = w[1], on] { button(name)->SetChecked(on); });
+            }
+        }
+        user.on("Probe").act([] { Probe->Close(); });
+        Probe->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(Probe->clicks, clicks);
+        QCOMPARE(checkedNames(), checked);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TPlatform platform(argc, argv);
+    TestRadioButton t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_radiobutton.moc"
