@@ -22,8 +22,7 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-void report(const char *what, int runs, const std::function<void()> &run)
-{
+void report(const char *what, int runs, const std::function<void()> &run) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
@@ -31,14 +30,13 @@ void report(const char *what, int runs, const std::function<void()> &run)
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-34s median %9.1f ms   (min %.1f, max %.1f, %d runs)\n", what,
-                ms[ms.size() / 2], ms.front(), ms.back(), runs);
+    std::printf("%-34s median %9.1f ms   (min %.1f, max %.1f, %d runs)\n", what, ms[ms.size() / 2],
+                ms.front(), ms.back(), runs);
     std::fflush(stdout);
 }
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FILE [RUNS]\n", argv[0]);
         return 2;
@@ -49,8 +47,8 @@ int main(int argc, char **argv)
         TSortedStrings list;
         list.LoadFromFile(file);
         const std::string text = textfile::ReadWholeFile(file);
-        std::printf("%s: %d names, %zu bytes, %u cores\n", file.c_str(), list.Count(),
-                    text.size(), std::thread::hardware_concurrency());
+        std::printf("%s: %d names, %zu bytes, %u cores\n", file.c_str(), list.Count(), text.size(),
+                    std::thread::hardware_concurrency());
 
         report("load (LoadFromFile)", runs, [&] {
             TSortedStrings fresh;
@@ -64,9 +62,9 @@ int main(int argc, char **argv)
         std::vector<std::string> copies(lines.begin(), lines.end());
         lines.assign(copies.begin(), copies.end());
         for (unsigned threads : {1u, 4u, 0u}) {
-            std::string what = "  sort keys + sort, " +
-                               (threads ? std::to_string(threads) + " thread(s)"
-                                        : std::string("all cores"));
+            std::string what =
+                "  sort keys + sort, " +
+                (threads ? std::to_string(threads) + " thread(s)" : std::string("all cores"));
             report(what.c_str(), runs, [&] { collation::StableOrder(lines, threads); });
         }
         report("  1000 x Add + 1000 x Delete, full", runs, [&] {

@@ -19,14 +19,12 @@ namespace {
 
 // ICU's Czech tailoring at secondary strength: accents count, letter case does not. It is
 // opened by name, so neither LANG nor ICU's default locale can change the order.
-const UCollator *czech()
-{
+const UCollator *czech() {
     static const UCollator *const collator = [] {
         UErrorCode status = U_ZERO_ERROR;
         UCollator *c = ucol_open("cs", &status);
         if (U_FAILURE(status))
-            throw Exception(AnsiString("Czech collation is not available: ") +
-                            u_errorName(status));
+            throw Exception(AnsiString("Czech collation is not available: ") + u_errorName(status));
         ucol_setStrength(c, UCOL_SECONDARY);
         return c;
     }();
@@ -35,8 +33,7 @@ const UCollator *czech()
 
 // Windows-1250 bytes as UTF-16 code units. The undefined bytes compare as U+FFFD; they
 // stay unchanged in the names themselves.
-const std::array<char16_t, 256> &utf16Table()
-{
+const std::array<char16_t, 256> &utf16Table() {
     static const std::array<char16_t, 256> table = [] {
         std::array<char16_t, 256> t{};
         for (int b = 0; b < 256; ++b) {
@@ -48,16 +45,14 @@ const std::array<char16_t, 256> &utf16Table()
     return table;
 }
 
-void toUtf16(std::string_view s, std::u16string &out)
-{
+void toUtf16(std::string_view s, std::u16string &out) {
     const auto &table = utf16Table();
     out.resize(s.size());
     for (std::size_t i = 0; i < s.size(); ++i)
         out[i] = table[static_cast<unsigned char>(s[i])];
 }
 
-int strcoll16(const std::u16string &a, const std::u16string &b)
-{
+int strcoll16(const std::u16string &a, const std::u16string &b) {
     // UCOL_LESS is -1, UCOL_EQUAL 0, UCOL_GREATER 1.
     return ucol_strcoll(czech(), reinterpret_cast<const UChar *>(a.data()), int32_t(a.size()),
                         reinterpret_cast<const UChar *>(b.data()), int32_t(b.size()));
@@ -65,13 +60,11 @@ int strcoll16(const std::u16string &a, const std::u16string &b)
 
 // Appends the sort key of `text` at arena[used..]; returns its length.
 std::size_t appendKey(const std::u16string &text, std::vector<std::uint8_t> &arena,
-                      std::size_t used)
-{
+                      std::size_t used) {
     for (;;) {
         std::size_t room = std::min<std::size_t>(arena.size() - used, INT32_MAX);
-        int32_t length =
-            ucol_getSortKey(czech(), reinterpret_cast<const UChar *>(text.data()),
-                            int32_t(text.size()), arena.data() + used, int32_t(room));
+        int32_t length = ucol_getSortKey(czech(), reinterpret_cast<const UChar *>(text.data()),
+                                         int32_t(text.size()), arena.data() + used, int32_t(room));
         if (length <= 0)
             throw Exception("Sort key not available");
         if (std::size_t(length) <= room)
@@ -89,8 +82,7 @@ struct Item {
     std::uint32_t index;
 };
 
-std::uint64_t keyPrefix(const std::uint8_t *key, std::size_t length)
-{
+std::uint64_t keyPrefix(const std::uint8_t *key, std::size_t length) {
     std::uint64_t p = 0;
     for (std::size_t i = 0; i < 8; ++i)
         p = (p << 8) | (i < length ? key[i] : 0);
@@ -101,8 +93,7 @@ std::uint64_t keyPrefix(const std::uint8_t *key, std::size_t length)
 // ICU sort key holds its only zero byte at its end: two keys whose prefixes are equal and
 // one of which is 8 bytes or shorter are the same key, and comparing the common length
 // decides between longer ones.
-inline bool itemLess(const Item &a, const Item &b)
-{
+inline bool itemLess(const Item &a, const Item &b) {
     if (a.prefix != b.prefix)
         return a.prefix < b.prefix;
     if (a.length > 8 && b.length > 8) {
@@ -113,8 +104,7 @@ inline bool itemLess(const Item &a, const Item &b)
 }
 
 // How many items of `a` are among the first k of the stable merge of a and b.
-std::size_t coRank(std::size_t k, const Item *a, std::size_t na, const Item *b, std::size_t nb)
-{
+std::size_t coRank(std::size_t k, const Item *a, std::size_t na, const Item *b, std::size_t nb) {
     std::size_t lo = k > nb ? k - nb : 0, hi = std::min(k, na);
     while (lo < hi) {
         std::size_t i = lo + (hi - lo) / 2;
@@ -140,8 +130,7 @@ constexpr std::size_t MinNamesPerThread = 4096;
 
 } // namespace
 
-void ParallelFor(std::size_t tasks, unsigned threads, const std::function<void(std::size_t)> &fn)
-{
+void ParallelFor(std::size_t tasks, unsigned threads, const std::function<void(std::size_t)> &fn) {
     std::atomic<std::size_t> next{0};
     std::exception_ptr error;
     std::mutex errorLock;
@@ -175,24 +164,23 @@ void ParallelFor(std::size_t tasks, unsigned threads, const std::function<void(s
         std::rethrow_exception(error);
 }
 
-int Compare(std::string_view a, std::string_view b)
-{
+int Compare(std::string_view a, std::string_view b) {
     std::u16string ua, ub;
     toUtf16(a, ua);
     toUtf16(b, ub);
     return strcoll16(ua, ub);
 }
 
-Probe::Probe(std::string_view name) { toUtf16(name, text_); }
+Probe::Probe(std::string_view name) {
+    toUtf16(name, text_);
+}
 
-int Probe::CompareTo(std::string_view other) const
-{
+int Probe::CompareTo(std::string_view other) const {
     toUtf16(other, scratch_);
     return strcoll16(text_, scratch_);
 }
 
-std::string SortKey(std::string_view name)
-{
+std::string SortKey(std::string_view name) {
     std::u16string text;
     toUtf16(name, text);
     std::vector<std::uint8_t> arena(name.size() * 3 + 8);
@@ -200,8 +188,7 @@ std::string SortKey(std::string_view name)
     return std::string(reinterpret_cast<const char *>(arena.data()), length);
 }
 
-std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, unsigned threads)
-{
+std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, unsigned threads) {
     const std::size_t n = names.size();
     if (n > UINT32_MAX)
         throw std::bad_alloc();
@@ -267,8 +254,8 @@ std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, 
             const MergeTask &m = tasks[t];
             std::size_t i0 = coRank(m.from, m.a, m.na, m.b, m.nb);
             std::size_t i1 = coRank(m.to, m.a, m.na, m.b, m.nb);
-            std::merge(m.a + i0, m.a + i1, m.b + (m.from - i0), m.b + (m.to - i1),
-                       m.out + m.from, itemLess);
+            std::merge(m.a + i0, m.a + i1, m.b + (m.from - i0), m.b + (m.to - i1), m.out + m.from,
+                       itemLess);
         });
         runs = std::move(merged);
         std::swap(src, dst);

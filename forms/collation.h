@@ -17,12 +17,12 @@ int Compare(std::string_view a, std::string_view b);
 
 // One name compared against many others (a binary search): it is converted once.
 class Probe {
-public:
+  public:
     explicit Probe(std::string_view name);
     // Compare(name, other).
     int CompareTo(std::string_view other) const;
 
-private:
+  private:
     std::u16string text_;
     mutable std::u16string scratch_;
 };

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstring>
 
 namespace forms {
 namespace {
@@ -58,8 +59,12 @@ QColor toQColor(TColor color)
 QFont toQFont(const TFontSpec &spec, const QFont &base)
 {
     QFont f = base;
-    if (spec.Name)
+    if (spec.Name) {
         f.setFamily(QString::fromLatin1(spec.Name));
+        // Liberation Sans runs about 3 % wider than the face the windows were laid out in;
+        // narrowed so, every caption measures what the layout gives it, to a pixel.
+        f.setStretch(std::strcmp(spec.Name, "MS Sans Serif") == 0 ? 97 : QFont::Unstretched);
+    }
     if (spec.Height > 0)
         f.setPixelSize(spec.Height);
     f.setBold(spec.Style == TFontStyle::Bold);

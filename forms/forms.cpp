@@ -264,6 +264,9 @@ int TForm::ShowModal()
     }
     if (wasActive && before) {
         before->activateWindow();
+        // At once, as after a message box: the window below may end its own modal loop
+        // before the window system answers, and must know it is the active one.
+        QApplication::setActiveWindow(before);
     }
     return modalResult_;
 }

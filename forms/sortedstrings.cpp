@@ -7,53 +7,53 @@
 #include <new>
 #include <thread>
 
-
 namespace {
 // Below this a bulk load inserts name by name; the sort's set-up would cost more.
 constexpr std::size_t BulkThreshold = 64;
 // Holes of deleted names smaller than this are never worth squeezing out.
 constexpr std::size_t CompactionFloor = 64 * 1024;
 
-[[noreturn]] void unableToInsert() { throw EStringListError("Unable to insert a line"); }
+[[noreturn]] void unableToInsert() {
+    throw EStringListError("Unable to insert a line");
+}
 } // namespace
 
-std::string_view TSortedStrings::at(std::size_t index) const
-{
+std::string_view TSortedStrings::at(std::size_t index) const {
     const char *p = arena_.get() + entries_[index];
     std::uint32_t length;
     std::memcpy(&length, p, sizeof length);
     return std::string_view(p + sizeof length, length);
 }
 
-std::string_view TSortedStrings::Name(int Index) const
-{
+std::string_view TSortedStrings::Name(int Index) const {
     if (Index < 0 || Index >= Count())
         throw EListError(FormatMessage("List index out of bounds (%d)", Index));
     return at(std::size_t(Index));
 }
 
-AnsiString TSortedStrings::Strings(int Index) const { return AnsiString(Name(Index)); }
+AnsiString TSortedStrings::Strings(int Index) const {
+    return AnsiString(Name(Index));
+}
 
-void TSortedStrings::changed(void (TStringsObserver::*what)(int), int index)
-{
+void TSortedStrings::changed(void (TStringsObserver::*what)(int), int index) {
     if (updateCount_ > 0)
         changedInUpdate_ = true;
     else if (observer_)
         (observer_->*what)(index);
 }
 
-void TSortedStrings::reset()
-{
+void TSortedStrings::reset() {
     if (updateCount_ > 0)
         changedInUpdate_ = true;
     else if (observer_)
         observer_->StringsReset();
 }
 
-void TSortedStrings::BeginUpdate() { ++updateCount_; }
+void TSortedStrings::BeginUpdate() {
+    ++updateCount_;
+}
 
-void TSortedStrings::EndUpdate()
-{
+void TSortedStrings::EndUpdate() {
     if (updateCount_ == 0 || --updateCount_ > 0 || !changedInUpdate_)
         return;
     changedInUpdate_ = false;
@@ -63,8 +63,7 @@ void TSortedStrings::EndUpdate()
 
 // Everything that can fail is allocated before the list is touched, so a failed insertion
 // leaves the list as it was.
-void TSortedStrings::insertAt(std::size_t position, std::string_view name)
-{
+void TSortedStrings::insertAt(std::size_t position, std::string_view name) {
     const std::uint32_t length = std::uint32_t(name.size());
     const std::size_t need = arenaSize_ + sizeof length + name.size();
     if (need > arenaCapacity_) {
@@ -84,8 +83,7 @@ void TSortedStrings::insertAt(std::size_t position, std::string_view name)
     entries_.insert(entries_.begin() + std::ptrdiff_t(position), offset);
 }
 
-int TSortedStrings::Add(const AnsiString &S)
-{
+int TSortedStrings::Add(const AnsiString &S) {
     if (entries_.size() >= std::size_t(capacityLimit_) || S.size() > UINT32_MAX)
         unableToInsert();
     try {
@@ -107,8 +105,7 @@ int TSortedStrings::Add(const AnsiString &S)
     }
 }
 
-void TSortedStrings::Delete(int Index)
-{
+void TSortedStrings::Delete(int Index) {
     if (Index < 0 || Index >= Count())
         return;
     deadBytes_ += sizeof(std::uint32_t) + at(std::size_t(Index)).size();
@@ -117,8 +114,7 @@ void TSortedStrings::Delete(int Index)
     changed(&TStringsObserver::StringRemoved, Index);
 }
 
-void TSortedStrings::compactIfWasteful()
-{
+void TSortedStrings::compactIfWasteful() {
     if (deadBytes_ < CompactionFloor || deadBytes_ < arenaSize_ / 2)
         return;
     try {
@@ -141,8 +137,7 @@ void TSortedStrings::compactIfWasteful()
     }
 }
 
-void TSortedStrings::Clear()
-{
+void TSortedStrings::Clear() {
     if (entries_.empty() && arenaSize_ == 0)
         return;
     // Swapping with an empty vector gives the memory back, which clear() would keep.
@@ -153,8 +148,7 @@ void TSortedStrings::Clear()
     reset();
 }
 
-void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines)
-{
+void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
     struct Update {
         TSortedStrings &list;
         explicit Update(TSortedStrings &l) : list(l) { list.BeginUpdate(); }

@@ -13,7 +13,7 @@
 // Told of every change, after it happened. Inside BeginUpdate/EndUpdate nothing is told
 // item by item; the outermost EndUpdate tells one StringsReset if anything changed.
 class TStringsObserver {
-public:
+  public:
     virtual ~TStringsObserver() = default;
     virtual void StringsReset() = 0;
     virtual void StringInserted(int index) = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class TSortedStrings : public TStrings {
-public:
+  public:
     TSortedStrings() = default;
     TSortedStrings(const TSortedStrings &) = delete;
     TSortedStrings &operator=(const TSortedStrings &) = delete;
@@ -46,10 +46,10 @@ public:
     void SetCapacityLimit(int limit) { capacityLimit_ = limit < 0 ? 0 : limit; }
     int CapacityLimit() const { return capacityLimit_; }
 
-protected:
+  protected:
     void AssignLines(const std::vector<std::string_view> &lines) override;
 
-private:
+  private:
     std::string_view at(std::size_t index) const;
     void insertAt(std::size_t position, std::string_view name);
     void compactIfWasteful();

@@ -10,8 +10,7 @@ namespace {
 
 // The lines of a list file: a line ends at CR, LF, CR LF or the end; the first zero byte
 // ends the text.
-std::vector<std::string_view> splitLines(std::string_view text)
-{
+std::vector<std::string_view> splitLines(std::string_view text) {
     text = text.substr(0, text.find('\0'));
     std::vector<std::string_view> lines;
     lines.reserve(std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
@@ -32,15 +31,13 @@ std::vector<std::string_view> splitLines(std::string_view text)
 
 } // namespace
 
-void TStrings::AssignLines(const std::vector<std::string_view> &lines)
-{
+void TStrings::AssignLines(const std::vector<std::string_view> &lines) {
     Clear();
     for (auto line : lines)
         Add(AnsiString(line));
 }
 
-void TStrings::SetText(std::string_view text)
-{
+void TStrings::SetText(std::string_view text) {
     struct Update {
         TStrings &list;
         explicit Update(TStrings &l) : list(l) { list.BeginUpdate(); }
@@ -53,8 +50,7 @@ void TStrings::SetText(std::string_view text)
     }
 }
 
-std::string TStrings::GetText() const
-{
+std::string TStrings::GetText() const {
     try {
         std::string text;
         for (int i = 0, n = Count(); i < n; ++i) {
@@ -69,14 +65,12 @@ std::string TStrings::GetText() const
     }
 }
 
-void TStrings::LoadFromFile(const AnsiString &FileName)
-{
+void TStrings::LoadFromFile(const AnsiString &FileName) {
     // Read first: a file that cannot be opened or read leaves the list untouched.
     const std::string text = textfile::ReadWholeFile(FileName);
     SetText(text);
 }
 
-void TStrings::SaveToFile(const AnsiString &FileName) const
-{
+void TStrings::SaveToFile(const AnsiString &FileName) const {
     textfile::WriteWholeFile(FileName, GetText());
 }

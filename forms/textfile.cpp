@@ -16,23 +16,22 @@ namespace textfile {
 namespace {
 
 // File names are Windows-1250 like every text; the file system takes UTF-8.
-std::string systemName(const AnsiString &FileName) { return AnsiToUtf8(FileName); }
+std::string systemName(const AnsiString &FileName) {
+    return AnsiToUtf8(FileName);
+}
 
-[[noreturn]] void cannotOpen(const AnsiString &FileName)
-{
+[[noreturn]] void cannotOpen(const AnsiString &FileName) {
     throw EFOpenError(FormatMessage("Cannot open file %s", FileName));
 }
 
-[[noreturn]] void cannotCreate(const AnsiString &FileName)
-{
+[[noreturn]] void cannotCreate(const AnsiString &FileName) {
     throw EFCreateError(FormatMessage("Cannot create file %s", FileName));
 }
 
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
+    ~Descriptor() {
         if (fd_ >= 0)
             ::close(fd_);
     }
@@ -40,19 +39,17 @@ public:
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return fd_; }
     // Closing can report a late write error, so it is checked where that matters.
-    bool close()
-    {
+    bool close() {
         int fd = fd_;
         fd_ = -1;
         return ::close(fd) == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
-std::string folderOf(const std::string &path)
-{
+std::string folderOf(const std::string &path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos)
         return ".";
@@ -61,8 +58,7 @@ std::string folderOf(const std::string &path)
 
 // The file a save really replaces: links are followed to their final target, which may not
 // exist yet. Returns false when the chain cannot be followed (a loop, an unreadable link).
-bool followLinks(std::string &path)
-{
+bool followLinks(std::string &path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0)
@@ -85,10 +81,11 @@ bool followLinks(std::string &path)
 // Root may write anywhere, so the permission bits alone would not stop a save as root.
 // A file or folder with no write bit at all is taken as read-only for every user, which is
 // what its owner meant; a partly writable one is left to the kernel's own checks.
-bool noWriteBit(const struct stat &st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+bool noWriteBit(const struct stat &st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 
-bool writeAll(int fd, std::string_view data)
-{
+bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0) {
@@ -103,8 +100,7 @@ bool writeAll(int fd, std::string_view data)
 
 } // namespace
 
-std::string ReadWholeFile(const AnsiString &FileName)
-{
+std::string ReadWholeFile(const AnsiString &FileName) {
     Descriptor file(::open(systemName(FileName).c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st;
     // A folder opens for reading on Linux, but holds no text.
@@ -136,8 +132,7 @@ std::string ReadWholeFile(const AnsiString &FileName)
     }
 }
 
-void WriteWholeFile(const AnsiString &FileName, std::string_view data)
-{
+void WriteWholeFile(const AnsiString &FileName, std::string_view data) {
     std::string target = systemName(FileName);
     if (target.empty() || !followLinks(target))
         cannotCreate(FileName);

@@ -2,51 +2,42 @@
 
 #include "wizard/pruvodce.h"
 
-#include <array>
+#include <string>
 
 TListek *Listek = nullptr;
 
 namespace {
 constexpr const char *Face = "Times New Roman";
+constexpr int TextHeight = 16;
 
-// The labels in creation order, which is also the order they are painted in: where two
-// overlap, the later one covers the earlier.
-struct LabelRow {
-    TLabel *TListek::*Field;
-    const char *Name;
-    int Left, Top;
-    const char *Caption; // UTF-8
-    int Height;
-    TFontStyle Style = TFontStyle::Regular;
+TLabel *TListek::*const LabelFields[] = {
+    &TListek::Label1,  &TListek::Label2,  &TListek::Label3,  &TListek::Label4,  &TListek::Label5,
+    &TListek::Label6,  &TListek::Label7,  &TListek::Label8,  &TListek::Label9,  &TListek::Label10,
+    &TListek::Label11, &TListek::Label12, &TListek::Label13, &TListek::Label14, &TListek::Label15,
+    &TListek::Label16, &TListek::Label17, &TListek::Label18, &TListek::Label19,
 };
 
+// The title, the captions of the period and its two dates.
+struct Heading {
+    int Number;
+    TRect Place;
+    const char *Caption; // UTF-8
+    int Height;
+};
+constexpr Heading Headings[] = {
+    {1, {232, 24}, "Jídelní  lístek", 27}, {2, {168, 64}, "od", TextHeight},
+    {3, {328, 64}, "do", TextHeight},      {4, {200, 64}, "", TextHeight},
+    {5, {360, 64}, "", TextHeight},
+};
+
+// One row per day, Monday to Sunday: the caption is Label 6 + day, the dish Label 13 + day.
+// The runs of blanks before the colons belong to the captions, uneven as they are.
+constexpr const char *DayCaptions[] = {"Pondělí   :", "Úterý     :", "Středa    :", "Čtvrtek  :",
+                                       "Pátek     :", "Sobota   :",  "Neděle   :"};
+constexpr int Days = 7;
 constexpr int DayTop(int day) {
     return 120 + 40 * day;
 }
-constexpr TFontStyle Bold = TFontStyle::Bold;
-
-// The runs of blanks before the colons belong to the captions, uneven as they are.
-constexpr std::array<LabelRow, 19> Labels = {{
-    {&TListek::Label1, "Label1", 232, 24, "Jídelní  lístek", 27},
-    {&TListek::Label2, "Label2", 168, 64, "od", 16},
-    {&TListek::Label3, "Label3", 328, 64, "do", 16},
-    {&TListek::Label4, "Label4", 200, 64, "", 16},
-    {&TListek::Label5, "Label5", 360, 64, "", 16},
-    {&TListek::Label6, "Label6", 16, DayTop(0), "Pondělí   :", 16, Bold},
-    {&TListek::Label7, "Label7", 16, DayTop(1), "Úterý     :", 16, Bold},
-    {&TListek::Label8, "Label8", 16, DayTop(2), "Středa    :", 16, Bold},
-    {&TListek::Label9, "Label9", 16, DayTop(3), "Čtvrtek  :", 16, Bold},
-    {&TListek::Label10, "Label10", 16, DayTop(4), "Pátek     :", 16, Bold},
-    {&TListek::Label11, "Label11", 16, DayTop(5), "Sobota   :", 16, Bold},
-    {&TListek::Label12, "Label12", 16, DayTop(6), "Neděle   :", 16, Bold},
-    {&TListek::Label13, "Label13", 96, DayTop(0), "", 16},
-    {&TListek::Label14, "Label14", 96, DayTop(1), "", 16},
-    {&TListek::Label15, "Label15", 96, DayTop(2), "", 16},
-    {&TListek::Label16, "Label16", 96, DayTop(3), "", 16},
-    {&TListek::Label17, "Label17", 96, DayTop(4), "", 16},
-    {&TListek::Label18, "Label18", 96, DayTop(5), "", 16},
-    {&TListek::Label19, "Label19", 96, DayTop(6), "", 16},
-}};
 } // namespace
 
 const FormLayout<TListek> TListek::Layout = [] {
@@ -60,10 +51,20 @@ const FormLayout<TListek> TListek::Layout = [] {
         .OnShow = &TListek::FormShow,
         .Controls = {},
     };
-    for (const LabelRow &row : Labels)
-        layout.Controls.push_back(
-            control(row.Field, row.Name, {row.Left, row.Top}, Utf8ToAnsi(row.Caption))
-                .font({Face, row.Height, row.Style}));
+    // Created in the order of their numbers, which is the order they are painted in: where
+    // two overlap, the later one covers the earlier.
+    auto label = [&layout](int number, TRect place, const char *caption, TFontSpec font) {
+        layout.Controls.push_back(control(LabelFields[number - 1], "Label" + std::to_string(number),
+                                          place, Utf8ToAnsi(caption))
+                                      .font(font));
+    };
+    for (const Heading &h : Headings)
+        label(h.Number, h.Place, h.Caption, {Face, h.Height});
+    for (int day = 0; day < Days; ++day)
+        label(6 + day, {16, DayTop(day)}, DayCaptions[day], {Face, TextHeight, TFontStyle::Bold});
+    for (int day = 0; day < Days; ++day)
+        label(13 + day, {96, DayTop(day)}, "", {Face, TextHeight});
+
     layout.Controls.push_back(control(&TListek::Button1, "Button1", {208, 400, 81, 25}, "Tisk")
                                   .tab(0)
                                   .on(&TButton::OnClick, &TListek::Button1Click));

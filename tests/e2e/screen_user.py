@@ -7,7 +7,11 @@ Import only after the DesktopSession has started: pyatspi binds to the first bus
 import subprocess
 import time
 
+import gi
 import pyatspi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
 
 # Xvfb's US keymap turns these upper-case letters into lower case when xdotool types
 # them; they go as shift plus the lower-case key instead.
@@ -79,6 +83,9 @@ class ScreenUser:
         # Qt 6.4 reports extents in its logical pixels, unscaled by QT_SCALE_FACTOR.
         self.scale = scale
         self.desktop = pyatspi.Registry.getDesktop(0)
+        # Read every state and text afresh: libatspi's cache learns of changes only from
+        # events that this process never dispatches, and a stale "focused" sent keys astray.
+        self.desktop.set_cache_mask(Atspi.Cache.NONE)
 
     # --- looking ------------------------------------------------------------------------
     def app(self):

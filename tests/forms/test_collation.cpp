@@ -9,17 +9,17 @@
 #include <numeric>
 #include <random>
 
-
 namespace {
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 // Names with shared prefixes, case variants, accents and exact repeats, so that a sort has
 // long equal key prefixes and many ties to keep in order.
-std::vector<std::string> tieHeavyNames(std::size_t n, unsigned seed)
-{
-    const char *words[] = {"guláš", "Guláš", "GULÁŠ", "chléb", "hrách", "cukr", "čaj",
-                           "řízek", "Řízek", "rýže", "  zelí", "zelí", "žemlovka", "kat",
-                           "kát", "ďábel", "dýně", "", "a", "á"};
+std::vector<std::string> tieHeavyNames(std::size_t n, unsigned seed) {
+    const char *words[] = {"guláš", "Guláš", "GULÁŠ", "chléb",  "hrách", "cukr",     "čaj",
+                           "řízek", "Řízek", "rýže",  "  zelí", "zelí",  "žemlovka", "kat",
+                           "kát",   "ďábel", "dýně",  "",       "a",     "á"};
     std::vector<AnsiString> cp;
     for (const char *w : words)
         cp.push_back(Utf8ToAnsi(w));
@@ -41,34 +41,49 @@ std::vector<std::string> tieHeavyNames(std::size_t n, unsigned seed)
 class TestCollation : public QObject {
     Q_OBJECT
 
-private slots:
-    void czechOrder_data()
-    {
+  private slots:
+    void czechOrder_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("expected");
-        QTest::newRow("h before ch") << "hrách" << "chléb" << -1;
-        QTest::newRow("ch before i") << "chléb" << "ikra" << -1;
-        QTest::newRow("c before č") << "cukr" << "čaj" << -1;
-        QTest::newRow("č before d") << "čočka" << "dort" << -1;
-        QTest::newRow("r before ř") << "rýže" << "řízek" << -1;
-        QTest::newRow("s before š") << "sýr" << "šunka" << -1;
-        QTest::newRow("z before ž") << "zelí" << "žemlovka" << -1;
-        QTest::newRow("case ignored") << "Guláš" << "guláš" << 0;
-        QTest::newRow("case ignored, accented capitals") << "ŘÍZEK" << "řízek" << 0;
-        QTest::newRow("accent decides only a tie") << "kat" << "kát" << -1;
-        QTest::newRow("letters before accent") << "kát" << "kaz" << -1;
-        QTest::newRow("ď is an accented d") << "ďábel" << "dýně" << -1;
-        QTest::newRow("blanks first") << "  zelí" << "buchty" << -1;
-        QTest::newRow("digit by digit") << "guláš 10" << "guláš 9" << -1;
-        QTest::newRow("digits before letters") << "guláš 9" << "guláš a" << -1;
-        QTest::newRow("empty first") << "" << "a" << -1;
-        QTest::newRow("prefix first") << "rizoto" << "rizoto s rýží" << -1;
+        QTest::newRow("h before ch") << "hrách"
+                                     << "chléb" << -1;
+        QTest::newRow("ch before i") << "chléb"
+                                     << "ikra" << -1;
+        QTest::newRow("c before č") << "cukr"
+                                    << "čaj" << -1;
+        QTest::newRow("č before d") << "čočka"
+                                    << "dort" << -1;
+        QTest::newRow("r before ř") << "rýže"
+                                    << "řízek" << -1;
+        QTest::newRow("s before š") << "sýr"
+                                    << "šunka" << -1;
+        QTest::newRow("z before ž") << "zelí"
+                                    << "žemlovka" << -1;
+        QTest::newRow("case ignored") << "Guláš"
+                                      << "guláš" << 0;
+        QTest::newRow("case ignored, accented capitals") << "ŘÍZEK"
+                                                         << "řízek" << 0;
+        QTest::newRow("accent decides only a tie") << "kat"
+                                                   << "kát" << -1;
+        QTest::newRow("letters before accent") << "kát"
+                                               << "kaz" << -1;
+        QTest::newRow("ď is an accented d") << "ďábel"
+                                            << "dýně" << -1;
+        QTest::newRow("blanks first") << "  zelí"
+                                      << "buchty" << -1;
+        QTest::newRow("digit by digit") << "guláš 10"
+                                        << "guláš 9" << -1;
+        QTest::newRow("digits before letters") << "guláš 9"
+                                               << "guláš a" << -1;
+        QTest::newRow("empty first") << ""
+                                     << "a" << -1;
+        QTest::newRow("prefix first") << "rizoto"
+                                      << "rizoto s rýží" << -1;
     }
     // Compare, the sort key and the probe must agree, or Add and a bulk load would
     // place names differently.
-    void czechOrder()
-    {
+    void czechOrder() {
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(int, expected);
@@ -80,16 +95,15 @@ private slots:
     }
 
     // Undefined bytes and zero bytes are still names: they compare, and consistently.
-    void undefinedBytes()
-    {
+    void undefinedBytes() {
         const std::string a = "a\x81", b = "a\x83", c = std::string("a\0b", 3);
         QCOMPARE(collation::Compare(a, b), 0); // both compare as U+FFFD
         QCOMPARE(collation::SortKey(a), collation::SortKey(b));
-        QCOMPARE(sign(collation::Compare(c, "ac")), sign(collation::SortKey(c).compare(collation::SortKey("ac"))));
+        QCOMPARE(sign(collation::Compare(c, "ac")),
+                 sign(collation::SortKey(c).compare(collation::SortKey("ac"))));
     }
 
-    void stableOrder_data()
-    {
+    void stableOrder_data() {
         QTest::addColumn<int>("names");
         QTest::addColumn<unsigned>("threads");
         QTest::newRow("empty") << 0 << 4u;
@@ -102,8 +116,7 @@ private slots:
         QTest::newRow("all cores") << 40000 << 0u;
     }
     // The parallel sort must give exactly what a stable sort by Compare gives.
-    void stableOrder()
-    {
+    void stableOrder() {
         QFETCH(int, names);
         QFETCH(unsigned, threads);
         const std::vector<std::string> &all = reference();
@@ -119,17 +132,17 @@ private slots:
         for (std::size_t i = 0; i < got.size(); ++i)
             if (got[i] != want[i])
                 QFAIL(qPrintable(QStringLiteral("position %1: name %2, expected %3")
-                                     .arg(i).arg(got[i]).arg(want[i])));
+                                     .arg(i)
+                                     .arg(got[i])
+                                     .arg(want[i])));
     }
 
-private:
-    static const std::vector<std::string> &reference()
-    {
+  private:
+    static const std::vector<std::string> &reference() {
         static const std::vector<std::string> names = tieHeavyNames(40000, 7);
         return names;
     }
-    static const std::vector<std::uint32_t> &referenceOrder()
-    {
+    static const std::vector<std::uint32_t> &referenceOrder() {
         static const std::vector<std::uint32_t> order = [] {
             const auto &names = reference();
             std::vector<collation::Probe> probes(names.begin(), names.end());

@@ -9,15 +9,16 @@
 #include <random>
 
 namespace {
-std::vector<std::string> names(const TStrings &list)
-{
+std::vector<std::string> names(const TStrings &list) {
     std::vector<std::string> out;
     for (int i = 0; i < list.Count(); ++i)
         out.push_back(list.Strings(i));
     return out;
 }
 
-AnsiString cp(const char *utf8) { return Utf8ToAnsi(utf8); }
+AnsiString cp(const char *utf8) {
+    return Utf8ToAnsi(utf8);
+}
 
 // Records what the list tells its view.
 struct Recorder : TStringsObserver {
@@ -28,11 +29,11 @@ struct Recorder : TStringsObserver {
 };
 
 // Shuffled names with repeats, case variants and accents, as list file lines.
-std::string shuffledFile(std::size_t n, unsigned seed)
-{
-    const char *base[] = {"guláš", "Guláš", "GULÁŠ", "chléb", "Chodský koláč", "hrachová kaše",
-                          "čočka", "Čočková polévka", "řízek", "rizoto", "  zelí", "žemlovka",
-                          "kát", "kat", "ďáblův guláš", ""};
+std::string shuffledFile(std::size_t n, unsigned seed) {
+    const char *base[] = {"guláš",         "Guláš",         "GULÁŠ",        "chléb",
+                          "Chodský koláč", "hrachová kaše", "čočka",        "Čočková polévka",
+                          "řízek",         "rizoto",        "  zelí",       "žemlovka",
+                          "kát",           "kat",           "ďáblův guláš", ""};
     std::mt19937 rnd(seed);
     std::string text;
     for (std::size_t i = 0; i < n; ++i) {
@@ -44,8 +45,7 @@ std::string shuffledFile(std::size_t n, unsigned seed)
     return text;
 }
 
-std::vector<std::string> splitCrLf(const std::string &text)
-{
+std::vector<std::string> splitCrLf(const std::string &text) {
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find("\r\n", at);
@@ -59,10 +59,9 @@ std::vector<std::string> splitCrLf(const std::string &text)
 class TestSortedStrings : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     // Each name goes to its Czech place, after the names equal to it.
-    void addPlacesAfterEquals()
-    {
+    void addPlacesAfterEquals() {
         TSortedStrings list;
         QCOMPARE(list.Add(cp("hrách")), 0);
         QCOMPARE(list.Add(cp("chléb")), 1);
@@ -71,14 +70,13 @@ private slots:
         QCOMPARE(list.Add(cp("GULÁŠ")), 2);
         QCOMPARE(list.Add(""), 0);
         QCOMPARE(list.Add(cp("čaj")), 1);
-        const std::vector<std::string> want = {"", cp("čaj"), cp("Guláš"), cp("guláš"),
+        const std::vector<std::string> want = {"",          cp("čaj"),   cp("Guláš"), cp("guláš"),
                                                cp("GULÁŠ"), cp("hrách"), cp("chléb")};
         QCOMPARE(names(list), want);
         QCOMPARE(list.Name(2), std::string_view(want[2]));
     }
 
-    void strictPositions_data()
-    {
+    void strictPositions_data() {
         QTest::addColumn<int>("index");
         QTest::newRow("no selection") << -1;
         QTest::newRow("one past the end") << 2;
@@ -87,8 +85,7 @@ private slots:
     }
     // Reading outside the list raises the list error with the position; deleting there
     // changes nothing and tells nobody.
-    void strictPositions()
-    {
+    void strictPositions() {
         QFETCH(int, index);
         TSortedStrings list;
         list.Add("a");
@@ -107,8 +104,7 @@ private slots:
     }
 
     // A full list refuses the name with "Unable to insert a line" and stays as it was.
-    void capacityLimit()
-    {
+    void capacityLimit() {
         TSortedStrings list;
         list.SetCapacityLimit(2);
         list.Add("b");
@@ -127,8 +123,7 @@ private slots:
         QCOMPARE(list.Add("c"), 1);
     }
 
-    void bulkLoadLikeAdd_data()
-    {
+    void bulkLoadLikeAdd_data() {
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("limit");
         QTest::newRow("few names") << 40 << INT32_MAX;
@@ -139,8 +134,7 @@ private slots:
     }
     // Loading sorts once; the result, and the error when the list gets full, must be what
     // adding the lines one by one in file order gives.
-    void bulkLoadLikeAdd()
-    {
+    void bulkLoadLikeAdd() {
         QFETCH(int, lines);
         QFETCH(int, limit);
         const std::string text = shuffledFile(std::size_t(lines), 3);
@@ -172,8 +166,7 @@ private slots:
 
     // Random inserts and deletes (long names, so deleted bytes get squeezed out) against a
     // plain vector kept in order with upper_bound.
-    void editsMatchReference()
-    {
+    void editsMatchReference() {
         TSortedStrings list;
         std::vector<std::string> want;
         std::mt19937 rnd(11);
@@ -201,8 +194,7 @@ private slots:
 
     // Outside an update every change is told as it happens; inside, nested or not, one
     // reset at the outermost end, and only if something changed.
-    void observer()
-    {
+    void observer() {
         TSortedStrings list;
         Recorder view;
         list.SetObserver(&view);
@@ -211,7 +203,8 @@ private slots:
         list.Delete(1);
         list.Clear();
         list.Clear();
-        QCOMPARE(view.events, (std::vector<std::string>{"insert 0", "insert 0", "remove 1", "reset"}));
+        QCOMPARE(view.events,
+                 (std::vector<std::string>{"insert 0", "insert 0", "remove 1", "reset"}));
 
         view.events.clear();
         list.BeginUpdate();

@@ -21,13 +21,12 @@ namespace {
 // A list in file order, so the cutting of lines shows as it is; it counts its updates and
 // can be made to fail after a number of names.
 class PlainList : public TStrings {
-public:
+  public:
     std::vector<std::string> items;
     int depth = 0, updates = 0, failAfter = -1;
     int Count() const override { return int(items.size()); }
     AnsiString Strings(int i) const override { return items.at(std::size_t(i)); }
-    int Add(const AnsiString &s) override
-    {
+    int Add(const AnsiString &s) override {
         if (failAfter >= 0 && Count() >= failAfter)
             throw EStringListError("Unable to insert a line");
         items.push_back(s);
@@ -39,31 +38,29 @@ public:
     void EndUpdate() override { --depth; }
 };
 
-Names names(const TStrings &list)
-{
+Names names(const TStrings &list) {
     Names out;
     for (int i = 0; i < list.Count(); ++i)
         out.append(QByteArray::fromStdString(list.Strings(i)));
     return out;
 }
 
-void writeFile(const QString &name, const QByteArray &bytes)
-{
+void writeFile(const QString &name, const QByteArray &bytes) {
     QFile f(name);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-QByteArray readFile(const QString &name)
-{
+QByteArray readFile(const QString &name) {
     QFile f(name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QByteArray cp(const char *utf8) { return QByteArray::fromStdString(Utf8ToAnsi(utf8)); }
+QByteArray cp(const char *utf8) {
+    return QByteArray::fromStdString(Utf8ToAnsi(utf8));
+}
 
-QByteArray allHighBytes()
-{
+QByteArray allHighBytes() {
     QByteArray b;
     for (int c = 0x80; c <= 0xFF; ++c)
         b.append(char(c));
@@ -73,8 +70,7 @@ QByteArray allHighBytes()
 // Runs `load` in a child process whose address space may grow by `headroom` bytes only, and
 // tells how it ended: the message of the framework's exception, "no error", "other
 // exception" or "killed by signal N".
-QString inChildWithMemory(std::size_t headroom, const std::function<void()> &load)
-{
+QString inChildWithMemory(std::size_t headroom, const std::function<void()> &load) {
     int pipefd[2];
     if (pipe(pipefd) != 0)
         return "no pipe";
@@ -120,9 +116,8 @@ QString inChildWithMemory(std::size_t headroom, const std::function<void()> &loa
 class TestStrings : public QObject {
     Q_OBJECT
 
-private slots:
-    void cutting_data()
-    {
+  private slots:
+    void cutting_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<Names>("expected");
         QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << Names{"a", "b"};
@@ -136,16 +131,17 @@ private slots:
         QTest::newRow("one break") << QByteArray("\r\n") << Names{""};
         QTest::newRow("empty lines") << QByteArray("\r\n\na\r\n") << Names{"", "", "a"};
         QTest::newRow("empty file") << QByteArray() << Names{};
-        QTest::newRow("zero byte ends the text") << QByteArray("a\r\nb\0c\r\n", 8) << Names{"a", "b"};
+        QTest::newRow("zero byte ends the text")
+            << QByteArray("a\r\nb\0c\r\n", 8) << Names{"a", "b"};
         QTest::newRow("zero byte first") << QByteArray("\0a\r\n", 4) << Names{};
         QTest::newRow("zero byte after CR") << QByteArray("a\r\0b", 4) << Names{"a"};
         QTest::newRow("blanks kept") << QByteArray("  a \t\r\n \r\n") << Names{"  a \t", " "};
-        QTest::newRow("control bytes kept") << QByteArray("\x01\x1f\x7f\n") << Names{"\x01\x1f\x7f"};
+        QTest::newRow("control bytes kept")
+            << QByteArray("\x01\x1f\x7f\n") << Names{"\x01\x1f\x7f"};
         QTest::newRow("high bytes unchanged") << allHighBytes() + "\r\n" << Names{allHighBytes()};
         QTest::newRow("long line") << QByteArray(70, 'x') + "\n" << Names{QByteArray(70, 'x')};
     }
-    void cutting()
-    {
+    void cutting() {
         QFETCH(QByteArray, text);
         QFETCH(Names, expected);
         PlainList list;
@@ -156,18 +152,16 @@ private slots:
         QCOMPARE(list.updates, 1);
     }
 
-    void writing_data()
-    {
+    void writing_data() {
         QTest::addColumn<Names>("items");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty list") << Names{} << QByteArray();
         QTest::newRow("two names") << Names{"a", "b"} << QByteArray("a\r\nb\r\n");
         QTest::newRow("empty name") << Names{""} << QByteArray("\r\n");
-        QTest::newRow("blanks and high bytes") << Names{" x ", allHighBytes()}
-                                               << " x \r\n" + allHighBytes() + "\r\n";
+        QTest::newRow("blanks and high bytes")
+            << Names{" x ", allHighBytes()} << " x \r\n" + allHighBytes() + "\r\n";
     }
-    void writing()
-    {
+    void writing() {
         QFETCH(Names, items);
         QFETCH(QByteArray, bytes);
         PlainList list;
@@ -179,8 +173,7 @@ private slots:
     }
 
     // The sorted list through the files: any order and any line ends in, sorted CR LF out.
-    void sortedRoundTrip()
-    {
+    void sortedRoundTrip() {
         writeFile("maso.dat", cp("pstruh\nguláš\r\rGuláš\r\n  zelí\n\rchléb"));
         TSortedStrings list;
         list.LoadFromFile("maso.dat");
@@ -189,16 +182,14 @@ private slots:
                  cp("\r\n\r\n  zelí\r\nguláš\r\nGuláš\r\nchléb\r\npstruh\r\n"));
     }
 
-    void cannotOpen_data()
-    {
+    void cannotOpen_data() {
         QTest::addColumn<QString>("setup");
         QTest::newRow("missing") << "missing";
         QTest::newRow("folder") << "folder";
         QTest::newRow("no right to read") << "unreadable";
     }
     // The list is left untouched, and the update is closed again.
-    void cannotOpen()
-    {
+    void cannotOpen() {
         QFETCH(QString, setup);
         const QString name = "list-" + setup + ".dat";
         QFile::remove(name);
@@ -232,8 +223,7 @@ private slots:
     }
 
     // A file that opens but cannot be read (the process's own memory from address 0).
-    void readFails()
-    {
+    void readFails() {
         PlainList list;
         list.items = {"keep"};
         try {
@@ -246,8 +236,7 @@ private slots:
     }
 
     // The names inserted before a failure stay, and the update is closed.
-    void insertFails()
-    {
+    void insertFails() {
         writeFile("three.dat", "a\nb\nc\n");
         PlainList list;
         list.failAfter = 2;
@@ -257,8 +246,7 @@ private slots:
     }
 
     // A 50 MB line loads and saves whole.
-    void hugeLine()
-    {
+    void hugeLine() {
         const QByteArray line(50 << 20, 'x');
         writeFile("huge.dat", "b\r\n" + line + "\r\na\r\n");
         TSortedStrings list;
@@ -270,8 +258,7 @@ private slots:
         QFile::remove("huge.dat");
     }
 
-    void outOfMemory_data()
-    {
+    void outOfMemory_data() {
         QTest::addColumn<int>("headroomMb");
         QTest::addColumn<QString>("message");
         QTest::newRow("no room to read") << 20 << "Out of memory";
@@ -279,8 +266,7 @@ private slots:
     }
     // Running out of memory on a 50 MB line is an error the load's guard catches, never a
     // crash.
-    void outOfMemory()
-    {
+    void outOfMemory() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the sanitizer's shadow memory needs more address space than the limit leaves");
 #endif

@@ -15,34 +15,29 @@
 #include <unistd.h>
 
 namespace {
-void writeFile(const QString &name, const QByteArray &bytes)
-{
+void writeFile(const QString &name, const QByteArray &bytes) {
     QFile f(name);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-QByteArray readFile(const QString &name)
-{
+QByteArray readFile(const QString &name) {
     if (!QFileInfo(name).isFile()) // a pipe would block
         return "<not a file>";
     QFile f(name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-mode_t modeOf(const char *name)
-{
+mode_t modeOf(const char *name) {
     struct stat st {};
     lstat(name, &st);
     return st.st_mode & 07777;
 }
 
 // Everything in a folder, hidden files too: a temporary file left behind shows here.
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                      QDir::NoDotAndDotDot,
-                                  QDir::Name);
+QStringList entries(const QString &folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 const std::string NewText = "a\r\nb\r\n";
@@ -54,18 +49,16 @@ class TestTextFile : public QObject {
     QTemporaryDir *scratch = nullptr;
     QString home;
 
-private slots:
+  private slots:
     // Each case in a fresh folder that is its current folder, as the program's is.
-    void init()
-    {
+    void init() {
         home = QDir::currentPath();
         scratch = new QTemporaryDir(home + "/case-XXXXXX");
         QVERIFY(scratch->isValid());
         QVERIFY(chmod(scratch->path().toLocal8Bit(), 0755) == 0);
         QVERIFY(QDir::setCurrent(scratch->path()));
     }
-    void cleanup()
-    {
+    void cleanup() {
         QDir::setCurrent(home);
         // Give write bits back so the folder can be removed.
         for (const QString &e : entries(scratch->path()))
@@ -74,8 +67,7 @@ private slots:
         scratch = nullptr;
     }
 
-    void newFile()
-    {
+    void newFile() {
         const mode_t mask = umask(022);
         textfile::WriteWholeFile("maso.dat", NewText);
         umask(mask);
@@ -85,11 +77,11 @@ private slots:
     }
 
     // The old file is replaced whole (a new inode), with its permission bits.
-    void replaceKeepsMode()
-    {
+    void replaceKeepsMode() {
         writeFile("maso.dat", "old\r\n");
         QVERIFY(chmod("maso.dat", 0640) == 0);
-        struct stat before {}, after {};
+        struct stat before {
+        }, after{};
         stat("maso.dat", &before);
         textfile::WriteWholeFile("maso.dat", NewText);
         stat("maso.dat", &after);
@@ -99,19 +91,21 @@ private slots:
         QCOMPARE(entries("."), QStringList{"maso.dat"});
     }
 
-    void links_data()
-    {
-        QTest::addColumn<QString>("target");  // what maso.dat points to
+    void links_data() {
+        QTest::addColumn<QString>("target");   // what maso.dat points to
         QTest::addColumn<QString>("realFile"); // the file that gets the text
-        QTest::newRow("same folder") << "real.dat" << "real.dat";
-        QTest::newRow("other folder") << "data/real.dat" << "data/real.dat";
-        QTest::newRow("chain") << "data/hop.dat" << "data/real.dat";
-        QTest::newRow("dangling") << "data/new.dat" << "data/new.dat";
+        QTest::newRow("same folder") << "real.dat"
+                                     << "real.dat";
+        QTest::newRow("other folder") << "data/real.dat"
+                                      << "data/real.dat";
+        QTest::newRow("chain") << "data/hop.dat"
+                               << "data/real.dat";
+        QTest::newRow("dangling") << "data/new.dat"
+                                  << "data/new.dat";
     }
     // A link stays a link; the file at its end gets the text, and the temporary file
     // lives beside that file (no rename across folders).
-    void links()
-    {
+    void links() {
         QFETCH(QString, target);
         QFETCH(QString, realFile);
         QVERIFY(QDir().mkdir("data"));
@@ -127,24 +121,29 @@ private slots:
         QVERIFY(!entries("data").join(' ').contains(".tmp"));
     }
 
-    void cannotCreate_data()
-    {
+    void cannotCreate_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("name");
-        QTest::newRow("read-only file") << "read-only file" << "maso.dat";
-        QTest::newRow("read-only file, Czech name") << "read-only file" << "sladká.dat";
-        QTest::newRow("link to a read-only file") << "link to read-only" << "maso.dat";
-        QTest::newRow("read-only folder") << "read-only folder" << "ro/maso.dat";
+        QTest::newRow("read-only file") << "read-only file"
+                                        << "maso.dat";
+        QTest::newRow("read-only file, Czech name") << "read-only file"
+                                                    << "sladká.dat";
+        QTest::newRow("link to a read-only file") << "link to read-only"
+                                                  << "maso.dat";
+        QTest::newRow("read-only folder") << "read-only folder"
+                                          << "ro/maso.dat";
         QTest::newRow("new file in a read-only folder") << "empty read-only folder"
-                                                         << "ro/maso.dat";
-        QTest::newRow("folder in its place") << "folder" << "maso.dat";
-        QTest::newRow("pipe in its place") << "fifo" << "maso.dat";
-        QTest::newRow("no such folder") << "none" << "nosuch/maso.dat";
+                                                        << "ro/maso.dat";
+        QTest::newRow("folder in its place") << "folder"
+                                             << "maso.dat";
+        QTest::newRow("pipe in its place") << "fifo"
+                                           << "maso.dat";
+        QTest::newRow("no such folder") << "none"
+                                        << "nosuch/maso.dat";
     }
     // "Cannot create file" with the name as given; nothing changes on disk. A file or
     // folder without write bits refuses even root.
-    void cannotCreate()
-    {
+    void cannotCreate() {
         QFETCH(QString, setup);
         QFETCH(QString, name);
         const QByteArray path = name.toUtf8();
@@ -181,8 +180,7 @@ private slots:
 
     // Without root's privilege the kernel's own checks decide: a file the user may not
     // write, and a folder the user may not create files in.
-    void otherUser()
-    {
+    void otherUser() {
         if (geteuid() != 0)
             QSKIP("needs root to act as another user; cannotCreate covers the current user");
         writeFile("maso.dat", "old\r\n"); // root's, 0644, in root's 0755 folder
@@ -198,14 +196,14 @@ private slots:
             }
         }
         QVERIFY(seteuid(0) == 0);
-        QCOMPARE(messages, (QStringList{"Cannot create file maso.dat", "Cannot create file new.dat"}));
+        QCOMPARE(messages,
+                 (QStringList{"Cannot create file maso.dat", "Cannot create file new.dat"}));
         QCOMPARE(readFile("maso.dat"), QByteArray("old\r\n"));
     }
 
     // A write that fails part way (here the file size limit, as a full disk would) leaves
     // the old file and no temporary file.
-    void writeFails()
-    {
+    void writeFails() {
         writeFile("maso.dat", "old\r\n");
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
