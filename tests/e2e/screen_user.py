@@ -70,7 +70,10 @@ def describe(acc, depth=0):
     st = states(acc)
     flags = " ".join(f for f in ("showing", "sensitive", "focused", "checked", "active")
                      if f in st)
-    lines = [f"{'  ' * depth}{acc.getRoleName()} {acc.name!r} [{flags}]"]
+    shown = repr(acc.name)
+    if acc.getRoleName() == "text":
+        shown += f" holding {ScreenUser.text_of_entry(acc)!r}"
+    lines = [f"{'  ' * depth}{acc.getRoleName()} {shown} [{flags}]"]
     for child in acc:
         if child is not None:
             lines.append(describe(child, depth + 1))
