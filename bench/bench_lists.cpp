@@ -55,12 +55,14 @@ int main(int argc, char **argv) {
             fresh.LoadFromFile(file);
         });
 
-        // The names as the list got them, for timing the sort alone.
+        // The lines in file order, as a load hands them to the sort (CR LF files).
         std::vector<std::string_view> lines;
-        for (int i = 0; i < list.Count(); ++i)
-            lines.push_back(list.Name(i));
-        std::vector<std::string> copies(lines.begin(), lines.end());
-        lines.assign(copies.begin(), copies.end());
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = std::min(text.find("\r\n", at), text.size());
+            lines.emplace_back(text.data() + at, end - at);
+            at = end + 2;
+        }
+        const std::vector<std::string> copies(lines.begin(), lines.end());
         for (unsigned threads : {1u, 4u, 0u}) {
             std::string what =
                 "  sort keys + sort, " +

@@ -13,6 +13,7 @@ Writes DIR/bench.md (the table) and DIR/bench-load.png (load time against N, nex
 sort), DIR defaulting to docs/ beside this folder.
 """
 import argparse
+import json
 import os
 import platform
 import shutil
@@ -109,10 +110,14 @@ def ratio(a, b):
     return a.median / b.median
 
 
+LOADS = []  # the machine's load average, seen before each round
+
+
 def measure(runs, pairs):
     """pairs: [(Figure, callable returning a number or raising)]; one warm-up round, then
     `runs` rounds in which every figure is measured once, in turn."""
     for round_ in range(runs + 1):
+        LOADS.append(os.getloadavg()[0])
         for fig, fn in pairs:
             try:
                 value = fn()
@@ -332,8 +337,19 @@ def main():
     print(f"\nstart-up (sample lists) {start['startup'].text()}, bare Qt {start['bare'].text()}, "
           f"bare Qt with text {start['bare_text'].text()}")
 
+    save_raw(data / "results.json", res, start, start_rss, phases, runs, cores)
     report(args, res, sizes, start, start_rss, phases, runs, cores, data)
     return 0
+
+
+def save_raw(path, res, start, start_rss, phases, runs, cores):
+    def figs(d):
+        return {k: v.samples for k, v in d.items() if isinstance(v, Figure)}
+    raw = {"runs": runs, "cores": cores, "loads": LOADS,
+           "sizes": {str(n): {"figures": figs(r), "rows": r["rows"], "bytes": r["bytes"],
+                              "bytes3": r["bytes3"]} for n, r in res.items()},
+           "start": figs(start), "start_rss": figs(start_rss), "phases": figs(phases)}
+    path.write_text(json.dumps(raw, indent=1))
 
 
 # --------------------------------------------------------------------------- the report
@@ -348,6 +364,7 @@ def verdict(value, goal):
 def report(args, res, sizes, start, start_rss, phases, runs, cores, data):
     big = max(sizes)
     mid = sorted(sizes)[-2] if len(sizes) > 1 else None
+    bare_rss = start_rss["bare"].median
     lines = []
     add = lines.append
     add("# Benchmark figures")
@@ -355,9 +372,48 @@ def report(args, res, sizes, start, start_rss, phases, runs, cores, data):
     add(f"Latest run: {time.strftime('%Y-%m-%d %H:%M')}, `make bench`: {runs} runs per figure, "
         "each given as median (min–max); the runs of a figure and of its anchor alternate. "
         f"Machine: {cores} cores ({machine()}), Linux {platform.release()}, files on "
-        f"{file_system(data)}, load average at the end {os.getloadavg()[0]:.1f}. Release "
-        "build, headless (`QT_QPA_PLATFORM=offscreen`). Test data: "
+        f"{file_system(data)}; load average during the run {min(LOADS):.1f}–{max(LOADS):.1f}. "
+        "Release build, headless (`QT_QPA_PLATFORM=offscreen`). Test data: "
         "`gen_names.py N` (seed 1; the three editor files use seeds 1, 2, 3).")
+    add("")
+    if max(LOADS) > cores / 2:
+        add(f"**The machine was busy** (load average up to {max(LOADS):.1f} on {cores} cores): "
+            "other work shared the cores, so these figures are slower and noisier than on an "
+            "idle machine, the ones that use every core (the load, sort with threads) most.")
+        add("")
+    add(f"## Goals ({cores} cores)")
+    add("")
+    add("| Goal | Figure | Result |")
+    add("|---|---:|---|")
+    rb = res[big]
+    g = []
+    g.append((f"load ≤ 0.2 × sort --parallel=1 at {big:,}", ratio(rb["load"], rb["sort1"]), 0.2))
+    g.append((f"load ≤ 0.5 × sort (threads) at {big:,}", ratio(rb["load"], rb["sortT"]), 0.5))
+    g.append((f"save ≤ 2 × dd conv=fsync at {big:,}", ratio(rb["save"], rb["dd"]), 2.0))
+    g.append(("start-up ≤ 1.2 × bare Qt (empty window)", ratio(start["startup"], start["bare"]),
+              1.2))
+    g.append((f"editor's first frame ≤ 1.2 × the three loads at {big:,}",
+              ratio(rb["editor"], rb["load3"]), 1.2))
+    mem_goal = bare_rss + 4 * rb["bytes3"] / 1024
+    mem = rb["editor_rss"].median / mem_goal if rb["editor_rss"].ok else float("nan")
+    g.append((f"peak RSS, editor open at {big:,} ≤ bare + 4 × bytes (fraction of the goal)",
+              mem, 1.0))
+    if mid:
+        rm = res[mid]
+        for key, what in (("load_inproc", "load (in-process)"), ("save", "save"),
+                          ("editor", "editor's first frame")):
+            g.append((f"growth of the {what}, {mid:,} → {big:,} names ≤ 11×",
+                      ratio(rb[key], rm[key]), 11.0))
+        g.append((f"(anchor, no goal) growth of sort --parallel=1, {mid:,} → {big:,}",
+                  ratio(rb["sort1"], rm["sort1"]), float("inf")))
+    for what, value, goal in g:
+        result = "–" if goal == float("inf") else verdict(value, goal)
+        add(f"| {what} | {value:.3f} | {result} |")
+    rows = rb.get("rows", {})
+    if rows.get("editor", -1) != rows.get("load3", -1):
+        add("")
+        add(f"Note: at {big:,} the editor's list views held {rows.get('editor', 0):,} rows for "
+            f"{rows.get('load3', 0):,} names in the files.")
     add("")
     add("## Loading one list file into the sorted list")
     add("")
@@ -430,7 +486,6 @@ def report(args, res, sizes, start, start_rss, phases, runs, cores, data):
     add("")
     add("| N | three files | editor open | start-up | goal: bare + 4 × bytes | editor / goal |")
     add("|---:|---:|---|---|---:|---:|")
-    bare_rss = start_rss["bare"].median
     for n in sizes:
         r = res[n]
         goal_kb = bare_rss + 4 * r["bytes3"] / 1024
@@ -441,39 +496,6 @@ def report(args, res, sizes, start, start_rss, phases, runs, cores, data):
     add("Start-up with three lists of N (whole process, to the main window painted): " +
         ", ".join(f"{n:,}: {res[n]['startupN'].text()}" for n in sizes) + ".")
     add("")
-    add("## Goals")
-    add("")
-    add("| Goal | Figure | Result |")
-    add("|---|---:|---|")
-    rb = res[big]
-    g = []
-    g.append((f"load ≤ 0.2 × sort --parallel=1 at {big:,}", ratio(rb["load"], rb["sort1"]), 0.2))
-    g.append((f"load ≤ 0.5 × sort (threads) at {big:,}", ratio(rb["load"], rb["sortT"]), 0.5))
-    g.append((f"save ≤ 2 × dd conv=fsync at {big:,}", ratio(rb["save"], rb["dd"]), 2.0))
-    g.append(("start-up ≤ 1.2 × bare Qt (empty window)", ratio(start["startup"], start["bare"]),
-              1.2))
-    g.append((f"editor's first frame ≤ 1.2 × the three loads at {big:,}",
-              ratio(rb["editor"], rb["load3"]), 1.2))
-    mem_goal = bare_rss + 4 * rb["bytes3"] / 1024
-    mem = rb["editor_rss"].median / mem_goal if rb["editor_rss"].ok else float("nan")
-    g.append((f"peak RSS, editor open at {big:,} ≤ bare + 4 × bytes (fraction of the goal)",
-              mem, 1.0))
-    if mid:
-        rm = res[mid]
-        for key, what in (("load_inproc", "load (in-process)"), ("save", "save"),
-                          ("editor", "editor's first frame")):
-            g.append((f"growth of the {what}, {mid:,} → {big:,} names ≤ 11×",
-                      ratio(rb[key], rm[key]), 11.0))
-        g.append((f"(anchor, no goal) growth of sort --parallel=1, {mid:,} → {big:,}",
-                  ratio(rb["sort1"], rm["sort1"]), float("inf")))
-    for what, value, goal in g:
-        result = "–" if goal == float("inf") else verdict(value, goal)
-        add(f"| {what} | {value:.3f} | {result} |")
-    rows = rb.get("rows", {})
-    if rows.get("editor", -1) != rows.get("load3", -1):
-        add("")
-        add(f"Note: at {big:,} the editor's list views held {rows.get('editor', 0):,} rows for "
-            f"{rows.get('load3', 0):,} names in the files.")
     png = plot(args, res, sizes)
     add("")
     if png:

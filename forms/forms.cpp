@@ -248,7 +248,11 @@ int TForm::ShowModal()
             bool *wasActive;
             ~Restore()
             {
-                *wasActive = QApplication::activeWindow() == form->Widget();
+                // The window system may not have told us of the activation yet (or of
+                // its loss when a window above was hidden): no active window counts as
+                // still ours.
+                QWidget *active = QApplication::activeWindow();
+                *wasActive = active == form->Widget() || active == nullptr;
                 form->modal_ = false;
                 form->Hide();
                 form->Widget()->setWindowModality(Qt::NonModal);

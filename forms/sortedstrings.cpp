@@ -1,6 +1,7 @@
 #include "sortedstrings.h"
 
 #include "collation.h"
+#include "textfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -103,6 +104,29 @@ int TSortedStrings::Add(const AnsiString &S) {
     } catch (const std::bad_alloc &) {
         unableToInsert();
     }
+}
+
+void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
+    std::string text;
+    try {
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            total += at(i).size() + 2;
+        text.resize(total);
+    } catch (const std::bad_alloc &) {
+        throw EOutOfMemory("Out of memory");
+    } catch (const std::length_error &) {
+        throw EOutOfMemory("Out of memory");
+    }
+    char *p = text.data();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const std::string_view name = at(i);
+        std::memcpy(p, name.data(), name.size());
+        p += name.size();
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    textfile::WriteWholeFile(FileName, text);
 }
 
 void TSortedStrings::Delete(int Index) {

@@ -35,6 +35,9 @@ class TSortedStrings : public TStrings {
     void Clear() override;
     void BeginUpdate() override;
     void EndUpdate() override;
+    // The same bytes as TStrings::SaveToFile, built at their exact size straight from the
+    // names: a million names would otherwise cost a string copy each and a growing buffer.
+    void SaveToFile(const AnsiString &FileName) const override;
 
     // The name at Index without a copy, valid until the list next changes; the same
     // EListError as Strings outside 0 .. Count()-1.

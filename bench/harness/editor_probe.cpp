@@ -1,7 +1,8 @@
 // Opening the dish list editor as "Seznam  jídel" does, to its first painted frame, next
 // to the bare load of the same three files. Run it in a folder holding the list files.
 //
-//   bench_editor editor   prints editor_ms=… rows=… (rows: names the editor's views hold)
+//   bench_editor editor   prints editor_ms=… created_ms=… rows=… (created: until the window
+//                         is shown, its lists loaded; rows: names the editor's views hold)
 //   bench_editor load     prints load_ms=… names=… (three sorted lists, nothing shown)
 
 #include "probe.h"
@@ -50,6 +51,8 @@ int main(int argc, char **argv)
     };
     start = probe::Clock::now();
     HL_form->Button1Click(nullptr);
-    std::printf("editor_ms=%.3f rows=%d\n", frameMs, rows);
+    const double createdMs =
+        std::chrono::duration<double, std::milli>(probe::shownAt() - start).count();
+    std::printf("editor_ms=%.3f created_ms=%.3f rows=%d\n", frameMs, createdMs, rows);
     return frameMs < 0 ? 1 : 0;
 }

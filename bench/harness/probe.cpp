@@ -15,13 +15,17 @@ class PaintWatch : public QObject {
 public:
     explicit PaintWatch(std::function<QWidget *()> window) : window_(std::move(window)) {}
     bool painted = false;
+    Clock::time_point shownAt{};
 
     bool eventFilter(QObject *target, QEvent *event) override
     {
-        if (!painted && event->type() == QEvent::Paint) {
+        const bool show = event->type() == QEvent::Show && shownAt == Clock::time_point{};
+        if (show || (!painted && event->type() == QEvent::Paint)) {
             auto *widget = qobject_cast<QWidget *>(target);
             QWidget *window = window_();
-            if (widget && window && widget->window() == window)
+            if (widget && window && widget == window && show)
+                shownAt = Clock::now();
+            if (widget && window && widget->window() == window && !show)
                 painted = true;
         }
         return false;
@@ -53,6 +57,8 @@ void watchPaint(std::function<QWidget *()> window)
 }
 
 bool painted() { return watch && watch->painted; }
+
+Clock::time_point shownAt() { return watch ? watch->shownAt : Clock::time_point{}; }
 
 int rowsShownIn(const std::string &window)
 {

@@ -20,10 +20,12 @@ inline double msSince(Clock::time_point start)
 // printed and the process ends with status 3 rather than waiting for a user forever.
 void failOnMessageBox();
 
-// From now on, notes the first paint of the window that `window` names at that moment (it
-// may not exist yet) or of any widget inside it.
+// From now on, notes when the window that `window` names at that moment (it may not exist
+// yet) is first shown, and whether it or a widget inside it has been painted.
 void watchPaint(std::function<QWidget *()> window);
 bool painted();
+// When the window was first shown (the epoch of Clock while it has not been).
+Clock::time_point shownAt();
 
 // How many rows the list views inside the window named `window` hold in all.
 int rowsShownIn(const std::string &window);

@@ -16,6 +16,27 @@ import time
 
 PR_SET_CHILD_SUBREAPER = 36
 
+# Xvfb's US keymap lacks the Czech letters, and xdotool then maps each one onto a spare
+# key just for the moment of its press; a program under load reads the key after the
+# mapping is gone and drops the letter. So the letters get keys of their own for good,
+# lower case and, with Shift, upper case, before the program starts.
+CZECH_LETTERS = ("aacute", "ccaron", "dcaron", "eacute", "ecaron", "iacute", "ncaron",
+                 "oacute", "rcaron", "scaron", "tcaron", "uacute", "uring", "yacute",
+                 "zcaron")
+
+
+def _czech_keymap():
+    keys = "\n".join(
+        f"        key <I{208 + i}> {{ type = \"ALPHABETIC\", [ {k}, {k[0].upper()}{k[1:]} ] }};"
+        for i, k in enumerate(CZECH_LETTERS))
+    return ("xkb_keymap {\n"
+            "    xkb_keycodes { include \"evdev+aliases(qwerty)\" };\n"
+            "    xkb_types { include \"complete\" };\n"
+            "    xkb_compat { include \"complete\" };\n"
+            "    xkb_symbols { include \"pc+us+inet(evdev)\"\n" + keys + "\n    };\n"
+            "    xkb_geometry { include \"pc(pc105)\" };\n"
+            "};\n")
+
 
 def _descendants_reparented_to_us():
     """Pids whose parent is this process (children, and orphans we reaped)."""
@@ -77,6 +98,8 @@ class DesktopSession:
             "LC_ALL": "C.UTF-8",
         })
         os.makedirs(base["HOME"], exist_ok=True)
+        subprocess.run(["xkbcomp", "-w", "0", "-", display], input=_czech_keymap().encode(),
+                       env=base, check=True, stdout=subprocess.DEVNULL)
         self.bus = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
              f"--address=unix:path={self.runtime}/bus"],

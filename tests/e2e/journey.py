@@ -3,7 +3,7 @@
 a private X display and session bus, the program started by its installed launcher, each
 window read through the accessibility tree and driven by real clicks and keys.
 
-    journey.py PREFIX       exit 0: passed; 1: failed; 77: passed, with parts skipped
+    journey.py PREFIX       exit status 0 when the journey passed
 
 1. A first start creates the list folder, seeds it with the samples, and "Konec" ends
    the program with status 0.
@@ -24,11 +24,6 @@ sys.path.insert(0, HERE)
 from desktop_session import DesktopSession  # noqa: E402
 
 LISTS = ("maso.dat", "bezmasa.dat", "sladka.dat")
-SKIPPED = 77
-
-# Parts of the journey waiting for their window to land, each with the reason.
-NOT_LANDED = {
-}
 
 
 def cp1250_lines(*names):
@@ -41,7 +36,6 @@ class Journey:
         self.session = session
         self.data_home = os.path.join(session.root, "data")
         self.lists = os.path.join(self.data_home, "pokrmak")
-        self.skipped = []
         self.program = None
 
     # --- the program ----------------------------------------------------------------------
@@ -62,12 +56,6 @@ class Journey:
             self.program.kill()
             raise AssertionError("the program did not end after Konec")
         assert status == 0, f"exit status {status} after Konec"
-
-    def skip(self, part):
-        reason = NOT_LANDED.get(part)
-        if reason:
-            self.skipped.append(f"{part}: {reason}")
-        return bool(reason)
 
     def files(self):
         out = {}
@@ -97,8 +85,7 @@ class Journey:
         for n in LISTS:
             os.remove(os.path.join(self.lists, n))
         u = self.start()
-        if not self.skip("warnings"):
-            self.load_warnings()
+        self.load_warnings()
         main = u.window("Pokrmák")
         buttons = [b.name for b in u.controls(main, "push button")]
         assert sorted(buttons) == sorted(["Vytvoř pokrmák", "Seznam  jídel", "Konec", "Info"]), \
@@ -144,41 +131,34 @@ class Journey:
         return u.window("Pokrmák")
 
     # --- 3 ----------------------------------------------------------------------------------
-    EDITOR = {
-        "Maso": ["Řízek", "guláš", "Úhoř na másle", "Čevapčiči"],
-        "Bezmasá jídla": ["Smažený sýr"],
-        "Sladká jídla": ["Ovocné knedlíky"],
-    }
-    SORTED = {
-        "maso.dat": ["Čevapčiči", "guláš", "Řízek", "Úhoř na másle"],
-        "bezmasa.dat": ["Smažený sýr"],
-        "sladka.dat": ["Ovocné knedlíky"],
-    }
+    # Per tab: its file, the names as typed, and as the list and the file must hold them.
+    EDITOR = (
+        ("Maso", "maso.dat", ["Řízek", "guláš", "Úhoř na másle", "Čevapčiči"],
+         ["Čevapčiči", "guláš", "Řízek", "Úhoř na másle"]),
+        ("Bezmasá jídla", "bezmasa.dat", ["Smažený sýr"], ["Smažený sýr"]),
+        ("Sladká jídla", "sladka.dat", ["Ovocné knedlíky"], ["Ovocné knedlíky"]),
+    )
 
     def editor(self, main):
         u = self.user
         u.press(main, "Seznam  jídel")
-        if not self.skip("warnings"):
-            self.load_warnings()
+        self.load_warnings()  # the lists are still missing
         editor = u.window("Seznam jídel ")
-        for tab, names in self.EDITOR.items():
+        for tab, _, typed, listed in self.EDITOR:
             u.click(u.control(editor, "page tab", tab))
             u.wait(f"the tab {tab!r}", lambda: len(u.controls(editor, "text")) == 1)
             entry = u.controls(editor, "text")[0]
-            for name in names:
+            for name in typed:
                 u.type_into(entry, name)
                 u.press(editor, "Vložit")
                 u.wait("the entry to empty", lambda: u.text_of_entry(entry) == "")
             shown = [i.name for i in u.controls(editor, "list item")]
-            want = [n for f, ns in self.SORTED.items() for n in ns
-                    if f == {"Maso": "maso.dat", "Bezmasá jídla": "bezmasa.dat",
-                             "Sladká jídla": "sladka.dat"}[tab]]
-            assert shown == want, f"tab {tab!r} lists {shown}, not {want}"
+            assert shown == listed, f"tab {tab!r} lists {shown}, not {listed}"
         u.press(editor, "Uložit a zavřít")
         u.gone(editor)
         files = self.files()
-        for n, names in self.SORTED.items():
-            assert files[n] == cp1250_lines(*names), f"{n} holds {files[n]!r}"
+        for _, n, _, listed in self.EDITOR:
+            assert files[n] == cp1250_lines(*listed), f"{n} holds {files[n]!r}"
         return u.window("Pokrmák")
 
     # --- 4 ----------------------------------------------------------------------------------
@@ -214,7 +194,7 @@ class Journey:
         assert captions == ["Pondělí   :", "Úterý     :", "Středa    :", "Čtvrtek  :",
                             "Pátek     :"], f"sheet rows read {captions}"
         dishes = [r[1] for r in rows]
-        maso = self.SORTED["maso.dat"]
+        maso = self.EDITOR[0][3]
         assert dishes[0] in maso and dishes[1] in maso and dishes[4] in maso and \
             len({dishes[0], dishes[1], dishes[4]}) == 3, f"meat dishes drawn: {dishes}"
         assert dishes[2:4] == ["Smažený sýr", "Ovocné knedlíky"], f"dishes drawn: {dishes}"
@@ -225,18 +205,14 @@ class Journey:
         u.gone(sheet)
         u.gone(wizard)
         assert self.files() == before, "the wizard changed the list files"
-        # Without a window manager nothing hands the activation back after a chain of two
-        # modal windows (X activates asynchronously), so only the main window's being
-        # there is asked for; the click on "Konec" then proves it takes input again.
-        return u.window("Pokrmák", active=False)
+        # The main window is active again: no window manager runs here to hand it back.
+        return u.window("Pokrmák")
 
     def run(self):
         self.first_start()
         main = self.main_window()
-        if not self.skip("editor"):
-            main = self.editor(main)
-        if not self.skip("wizard"):
-            main = self.wizard_and_sheet(main)
+        main = self.editor(main)
+        main = self.wizard_and_sheet(main)
         self.end_with_konec(main)
 
 
@@ -253,10 +229,8 @@ def main():
             if journey.program and journey.program.poll() is None:
                 journey.program.kill()
                 journey.program.wait()
-    for s in journey.skipped:
-        print("SKIPPED", s)
-    print("journey passed" + (" with parts skipped" if journey.skipped else ""))
-    return SKIPPED if journey.skipped else 0
+    print("journey passed")
+    return 0
 
 
 if __name__ == "__main__":

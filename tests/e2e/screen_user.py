@@ -13,11 +13,6 @@ import pyatspi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-# Xvfb's US keymap turns these upper-case letters into lower case when xdotool types
-# them; they go as shift plus the lower-case key instead.
-_SHIFTED = {"Á": "aacute", "É": "eacute", "Í": "iacute", "Ó": "oacute", "Ú": "uacute",
-            "Ý": "yacute"}
-
 WAIT_SECONDS = 20
 
 
@@ -194,19 +189,8 @@ class ScreenUser:
         self.click(self.control(window, "push button", name))
 
     def type(self, text):
-        """Types text into the focused control, Czech letters included."""
-        run = ""
-        for ch in text:
-            if ch in _SHIFTED:
-                if run:
-                    subprocess.run(["xdotool", "type", "--delay", "20", run], check=True)
-                    run = ""
-                subprocess.run(["xdotool", "key", "--delay", "20", "shift+" + _SHIFTED[ch]],
-                               check=True)
-            else:
-                run += ch
-        if run:
-            subprocess.run(["xdotool", "type", "--delay", "20", run], check=True)
+        """Types text into the focused control; the session's keymap has the Czech letters."""
+        subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
 
     def type_into(self, entry, text):
         """Clicks an entry, waits for it to take the focus, types text and waits for it."""

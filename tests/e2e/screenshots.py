@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Screenshots of the program's windows at 1x and 2x scale, for the documentation:
 
-    screenshots.py LAUNCHER OUTDIR      e.g. screenshots.py /usr/bin/pokrmak docs
+    screenshots.py LAUNCHER OUTDIR      e.g. screenshots.py /usr/bin/pokrmak /tmp/shots
 
 writes OUTDIR/NAME.png and OUTDIR/NAME-2x.png for each window that can be reached, and
 prints, for each, whether every control at 2x stands where its 1x place times two says
 (the layout kept, only larger): Qt 6.4 tells the accessibility tree its logical pixels,
 so each rectangle must read the same at both scales while the picture is twice as
-large. Needs ImageMagick's import. Not a test: run it by hand.
+large. Needs ImageMagick's import. Not a test: run it by hand into a scratch folder and
+copy the pictures wanted into docs/ (it writes every window at both scales).
 """
 
 import os
@@ -61,7 +62,7 @@ def visit(user, lists):
     wizard = user.window("Průvodce vlastností pokrmáku")
     if not user.controls(wizard, "push button", "Další"):
         return
-    yield "wizard", wizard
+    yield "wizard-0", wizard
     user.press(wizard, "Další")
     user.wait("step 1", lambda: user.radio_buttons(wizard))
     user.press(wizard, "Další")
@@ -69,7 +70,7 @@ def visit(user, lists):
     buttons = user.radio_buttons(wizard)
     for day in range(7):
         user.click(buttons[3 * day + day % 3])
-    yield "wizard-days", wizard
+    yield "wizard-2", wizard
     user.press(wizard, "Další")
     user.wait("step 3", lambda: len(user.controls(wizard, "text")) == 2)
     first, last = user.controls(wizard, "text")
@@ -87,7 +88,7 @@ def main():
     launcher, outdir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(outdir, exist_ok=True)
     samples = os.path.join(os.path.dirname(HERE), "..", "assets", "samples")
-    with DesktopSession() as session:
+    with DesktopSession(width=2560, height=1600) as session:
         import pyatspi
         pyatspi.Registry.getDesktop(0).childCount
         from screen_user import ScreenUser, states
@@ -116,7 +117,9 @@ def main():
                     program.wait()
         for name, by_scale in layouts.items():
             one, two = by_scale.get("1", []), by_scale.get("2", [])
-            off = [(a, b) for a, b in zip(one, two) if a != b]
+            # The draw is random, so the dishes differ between the two runs; their places not.
+            off = [(a, b) for a, b in zip(one, two)
+                   if a != b and not (a[0] == b[0] == "label" and a[1] != b[1] and a[2:4] == b[2:4])]
             for a, b in off:
                 print(f"{name}: {a[0]} {a[1]!r} at 1x {a[2:]}, at 2x {b[2:]}")
             sizes = [subprocess.run(["identify", "-format", "%w %h", os.path.join(outdir, f)],
