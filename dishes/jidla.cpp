@@ -69,9 +69,11 @@ std::vector<ControlSpec<TJidla>> tabSheets() {
             control<TTabSheet>(field(t, &T::Sheet), Info(c).Sheet, {}, Info(c).Caption)
                 .children({
                     roleControl(t, Entry, "Edit", &T::Edit, &TEdit::OnChange)
-                        .set(&TEdit::SetMaxLength, 60),
+                        .set(&TEdit::SetMaxLength, 60)
+                        .set(&TEdit::SetAccessibleName, Info(c).Caption),
                     roleControl(t, List, "ListBox", &T::List, &TListBox::OnClick)
-                        .set(&TListBox::SetItemHeight, 13),
+                        .set(&TListBox::SetItemHeight, 13)
+                        .set(&TListBox::SetAccessibleName, Info(c).Caption),
                     roleControl(t, Insert, "Button", &T::Insert, &TButton::OnClick),
                     roleControl(t, Delete, "Button", &T::Delete, &TButton::OnClick),
                     roleControl(t, Save, "Button", &T::Save, &TButton::OnClick),

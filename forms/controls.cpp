@@ -158,6 +158,8 @@ void TControl::SetHint(const AnsiString &hint, bool show)
         widget_->setAccessibleName(toQt(hint));
 }
 
+void TControl::SetAccessibleName(const AnsiString &name) { widget_->setAccessibleName(toQt(name)); }
+
 void TControl::SetFont(const TFontSpec &font)
 {
     widget_->setFont(toQFont(font, widget_->font()));
@@ -209,6 +211,11 @@ TLabel::TLabel(TWinControl *parent, AnsiString name) : TControl(parent, std::mov
     w->setPalette(pal);
     Attach(w);
     CaptionChanged();
+}
+
+void TLabel::SetFocusControl(TControl *control)
+{
+    static_cast<QLabel *>(Widget())->setBuddy(control ? control->Widget() : nullptr);
 }
 
 void TLabel::CaptionChanged()

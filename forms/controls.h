@@ -63,6 +63,9 @@ public:
     virtual void SetCaption(const AnsiString &caption);
     AnsiString Hint() const { return hint_; }
     void SetHint(const AnsiString &hint, bool show = true);
+    // What a screen reader calls the control where its caption does not say it (an entry
+    // by its tab, a small radio button by its row and column).
+    void SetAccessibleName(const AnsiString &name);
     // Switches the parent's font for a font of the control's own.
     void SetFont(const TFontSpec &font);
     // The tab order among the siblings; -1 for a control that takes no focus.
@@ -130,6 +133,8 @@ private:
 class TLabel : public TControl {
 public:
     TLabel(TWinControl *parent, AnsiString name);
+    // The control the label names: a screen reader reads the label's text as its name.
+    void SetFocusControl(TControl *control);
 
 protected:
     void CaptionChanged() override;

@@ -4,6 +4,8 @@
 #include "widgets.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
@@ -38,6 +40,17 @@ protected:
 private:
     TForm *form_;
 };
+
+// Screen readers take a plain top-level widget for a filler; a window is a frame, a
+// dialog-bordered one a dialog.
+QAccessibleInterface *formAccessible(const QString &className, QObject *object)
+{
+    auto *w = dynamic_cast<FormWindow *>(object);
+    if (!w || className != QLatin1String("QWidget"))
+        return nullptr;
+    return new QAccessibleWidget(w, w->windowType() == Qt::Dialog ? QAccessible::Dialog
+                                                                  : QAccessible::Window);
+}
 
 // Qt must never see an exception leave an event handler: anything that slips past the
 // handlers' own guards ends here and is reported like any other failure.
@@ -432,6 +445,7 @@ TPlatform::TPlatform(int &argc, char **argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     setUpFonts();
     loadTranslations();
+    QAccessible::installFactory(formAccessible);
     Application = new TApplication;
 }
 

@@ -102,6 +102,9 @@ void TPageControl::UpdateTabStrip()
         any = any || pages_[i]->TabVisible();
     }
     w->showTabs(any);
+    // Without a tab strip the control itself has nothing to take the focus with; left
+    // in the Tab chain, Tab would stop at it for good.
+    w->setFocusPolicy(any ? Qt::TabFocus : Qt::NoFocus);
     if (any)
         for (std::size_t i = 0; i < pages_.size(); ++i)
             w->setTabVisible(int(i), pages_[i]->TabVisible());

@@ -26,7 +26,9 @@ TRadioButton::TRadioButton(TWinControl *parent, AnsiString name)
 {
     // A caption wider than the button is cut off, as on the old desktops.
     auto *w = new QRadioButton(parent->ClientWidget());
-    w->setAutoExclusive(false);
+    // The group below decides; auto-exclusive only tells screen readers it is a radio
+    // button rather than a check box.
+    w->setAutoExclusive(true);
     groupOf(parent->ClientWidget())->addButton(w);
     // Every way the user turns a button on (mouse release, Space, an arrow key moving
     // within the group) passes through pressed and then clicked; clicked also comes for a

@@ -31,6 +31,8 @@ std::vector<ControlSpec<TPruvodce>> dayBoxes()
         {&TPruvodce::Ne, "Ne", "Ne  "_cp},
     };
     const int kindTop[3] = {40, 80, 120};
+    // What a screen reader calls each button: its day and its row, "Po Maso".
+    const AnsiString kindName[3] = {"Maso"_cp, "Bezmasá"_cp, "Sladká"_cp};
     std::vector<ControlSpec<TPruvodce>> boxes;
     for (int d = 0; d < 7; ++d) {
         std::vector<ControlSpec<TPruvodce>> buttons;
@@ -44,6 +46,8 @@ std::vector<ControlSpec<TPruvodce>> dayBoxes()
                                               return f.KindButtons[d][c];
                                           }),
                                       name, {8, kindTop[c], 17, 17}, name)
+                    .set(&TRadioButton::SetAccessibleName,
+                         days[d].caption.substr(0, days[d].caption.find(' ')) + ' ' + kindName[c])
                     .tab(c)
                     .on(&TRadioButton::OnClick, KindClick[number - 3]));
         }
@@ -100,10 +104,12 @@ const FormLayout<TPruvodce> TPruvodce::Layout = {
                     control(&TPruvodce::Label3, "Label3", {24, 8},
                             "Na kolik dní si přejete pokrmák vytvořit ?"_cp),
                     control(&TPruvodce::RadioButton1, "RadioButton1", {24, 80, 25, 17})
+                        .set(&TRadioButton::SetAccessibleName, "5 dní     Po - Pá"_cp)
                         .tab(0)
                         .on(&TRadioButton::OnClick, &TPruvodce::RadioButton1Click),
                     control(&TPruvodce::Label4, "Label4", {72, 80}, "5 dní     Po - Pá"_cp),
                     control(&TPruvodce::RadioButton2, "RadioButton2", {24, 112, 25, 17})
+                        .set(&TRadioButton::SetAccessibleName, "7 dní     Po - Ne"_cp)
                         .set(&TRadioButton::SetChecked, true)
                         .tab(1)
                         .on(&TRadioButton::OnClick, &TPruvodce::RadioButton2Click),
@@ -121,10 +127,12 @@ const FormLayout<TPruvodce> TPruvodce::Layout = {
                             "Zadejte datum platnosti pokrmáku  ( od - do )"_cp),
                     control(&TPruvodce::Label14, "Label14", {32, 80}, "Po").font(Large),
                     control(&TPruvodce::Edit1, "Edit1", {80, 80, 89, 21})
+                        .with([](TPruvodce &f, TEdit &e) { f.Label14->SetFocusControl(&e); })
                         .tab(0)
                         .on(&TEdit::OnChange, &TPruvodce::Edit1Change),
                     control(&TPruvodce::Label15, "Label15", {224, 80}, "Ne").font(Large),
                     control(&TPruvodce::Edit2, "Edit2", {272, 80, 89, 21})
+                        .with([](TPruvodce &f, TEdit &e) { f.Label15->SetFocusControl(&e); })
                         .tab(1)
                         .on(&TEdit::OnChange, &TPruvodce::Edit2Change),
                     control(&TPruvodce::Label13, "Label13", {24, 216},

@@ -292,6 +292,29 @@ private slots:
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
 
+    // Tab walks the page on show and the two buttons, round and round; the hidden tab
+    // strip takes no turn.
+    void tabWalksThePageAndTheButtons()
+    {
+        Lists lists({"a"}, {"b"}, {"c"});
+        QStringList visited;
+        ScriptedUser user;
+        user.on(MainTitle).click("Button4");
+        user.on(WizardTitle).click("Button1").click("Button1").click("Button1");
+        user.act([&] {
+            Pruvodce->Edit1->SetFocus();
+            for (int i = 0; i < 4; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                visited << QApplication::focusWidget()->objectName();
+            }
+        });
+        user.closeWindow();
+        user.on(MainTitle).click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(visited, QStringList({"Edit2", "Button1", "Button2", "Edit1"}));
+    }
+
     // Seven days of three kinds, the dates, and the finish: the sheet comes up over the
     // still visible, disabled wizard, which is gone once the sheet is dismissed.
     void fullMenuAndFinish()

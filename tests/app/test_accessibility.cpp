@@ -1,0 +1,83 @@
+// What a screen reader is told about the windows' controls: a role and a name for each,
+// where the caption alone would not do.
+
+#include "app/hlf.h"
+#include "dishes/jidla.h"
+#include "forms/forms.h"
+#include "sheet/listek.h"
+#include "wizard/pruvodce.h"
+
+#include <QAccessible>
+#include <QFile>
+#include <QTest>
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TPlatform::ResetApplication();
+        // Lists to load, or the editor would stop at its warnings.
+        for (const char *name : {"maso.dat", "bezmasa.dat", "sladka.dat"}) {
+            QFile f(QString::fromLatin1(name));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+    }
+
+    void controlsHaveRolesAndNames_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        auto row = [](const char *window, const char *control, QAccessible::Role role,
+                      const QString &name) {
+            QTest::addRow("%s.%s", window, control)
+                << QString(window) << QString(control) << int(role) << name;
+        };
+        row("HL_form", "HL_form", QAccessible::Window, "Pokrmák");
+        row("HL_form", "Button4", QAccessible::Button, "Vytvoř pokrmák");
+        row("HL_form", "BitBtn1", QAccessible::Button, "Info");
+        row("Jidla", "Edit1", QAccessible::EditableText, "Maso");
+        row("Jidla", "ListBox2", QAccessible::List, "Bezmasá jídla");
+        row("Jidla", "Edit3", QAccessible::EditableText, "Sladká jídla");
+        row("Pruvodce", "RadioButton1", QAccessible::RadioButton, "5 dní     Po - Pá");
+        row("Pruvodce", "RadioButton3", QAccessible::RadioButton, "Po Maso");
+        row("Pruvodce", "RadioButton13", QAccessible::RadioButton, "Čt Bezmasá");
+        row("Pruvodce", "RadioButton23", QAccessible::RadioButton, "Ne Sladká");
+        row("Pruvodce", "Edit1", QAccessible::EditableText, "Po");
+        row("Pruvodce", "Edit2", QAccessible::EditableText, "Ne");
+        row("Listek", "Label6", QAccessible::StaticText, "Pondělí   :");
+    }
+    void controlsHaveRolesAndNames()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        Application->CreateForm(HL_form);
+        Application->CreateForm(Pruvodce);
+        Application->CreateForm(Listek);
+        Application->CreateForm(Jidla);
+        QWidget *top = nullptr;
+        for (const auto &f : Application->Forms())
+            if (f->Widget()->objectName() == window)
+                top = f->Widget();
+        QVERIFY(top);
+        QWidget *w = top->objectName() == control ? top : top->findChild<QWidget *>(control);
+        QVERIFY(w);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        QCOMPARE(int(a->role()), role);
+        QCOMPARE(a->text(QAccessible::Name), name);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TPlatform platform(argc, argv);
+    TestAccessibility test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_accessibility.moc"
