@@ -73,7 +73,7 @@ QFont toQFont(const TFontSpec &spec, const QFont &base)
 
 QPixmap picture(const char *name)
 {
-    QPixmap p(QStringLiteral(":/pictures/%1.xpm").arg(QString::fromLatin1(name)));
+    QPixmap p(QStringLiteral(":/pictures/%1.png").arg(QString::fromLatin1(name)));
     if (p.isNull())
         throw Exception(FormatMessage("Picture %s not found", name));
     return p;

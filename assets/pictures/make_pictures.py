@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the program's pictures and writes them as XPM (and the icon also as PNG).
+"""Draws the program's pictures and writes them as PNG files.
 
     python3 make_pictures.py [output folder]      (default: the folder of this script)
 
-icon.xpm   32 x 32, at most 256 colours: a plate with a fork and a knife on an orange tile
-food.xpm   139 x 161: a red pot with steam on a chequered tablecloth
-info.xpm   20 x 20: a blue circle with a white "i"
+icon.png   32 x 32, at most 256 colours: a plate with a fork and a knife on an orange tile
+food.png   139 x 161: a red pot with steam on a chequered tablecloth
+info.png   20 x 20: a blue circle with a white "i"
 icon-48.png, icon-64.png, icon-128.png, icon-256.png: the icon drawn at launcher sizes
 
 Every picture is a list of shapes in a coordinate space of its own, rendered with
@@ -218,7 +218,7 @@ def render(shapes, width, height, size, samples):
 
 
 def flatten(rows, backdrop, keep=0.35):
-    """XPM has no partial transparency: pixels at least `keep` opaque are blended onto a
+    """The window pictures are fully opaque or fully clear: pixels at least `keep` opaque are blended onto a
     neutral backdrop and kept, the others become transparent."""
     result = []
     for row in rows:
@@ -250,43 +250,13 @@ def limit_colours(rows, most):
 
 # ---------------------------------------------------------------- writers
 
-CODE_CHARS = "".join(
-    chr(c) for c in range(0x20, 0x7F) if chr(c) not in '"\\'
-)
+def opaque(rows):
+    """Flattened rows (None for a transparent pixel) as RGBA rows."""
+    return [[(0, 0, 0, 0) if p is None else (*p, 255) for p in row] for row in rows]
 
 
-def write_xpm(path, name, rows):
-    height, width = len(rows), len(rows[0])
-    counts = {}
-    for row in rows:
-        for p in row:
-            counts[p] = counts.get(p, 0) + 1
-    # Most used first; ties by value, so the file is the same on every run.
-    order = sorted(counts, key=lambda p: (-counts[p], (-1,) if p is None else p))
-    cpp = 1
-    while len(CODE_CHARS) ** cpp < len(order):
-        cpp += 1
-
-    def code(i):
-        chars = []
-        for _ in range(cpp):
-            chars.append(CODE_CHARS[i % len(CODE_CHARS)])
-            i //= len(CODE_CHARS)
-        return "".join(chars)
-
-    codes = {p: code(i) for i, p in enumerate(order)}
-    lines = ["/* XPM */", "static const char *const %s[] = {" % name]
-    lines.append('"%d %d %d %d",' % (width, height, len(order), cpp))
-    for p in order:
-        value = "None" if p is None else "#%02X%02X%02X" % p
-        lines.append('"%s c %s",' % (codes[p], value))
-    for i, row in enumerate(rows):
-        text = "".join(codes[p] for p in row)
-        lines.append('"%s"%s' % (text, "," if i + 1 < height else ""))
-    lines.append("};")
-    with open(path, "w", encoding="ascii", newline="\n") as f:
-        f.write("\n".join(lines) + "\n")
-    return len(order)
+def colour_count(rows):
+    return len({p for row in rows for p in row if p is not None})
 
 
 def write_png(path, rows):
@@ -406,23 +376,23 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     backdrop = hexc("#EFEFEF")
 
-    icon = render(icon_shapes(), 32, 32, (32, 32), 8)
-    n = write_xpm(os.path.join(out, "icon.xpm"), "icon_xpm",
-                  limit_colours(flatten(icon, backdrop), 255))
-    print("icon.xpm: 32 x 32, %d colours" % n)
+    # The window pictures have no partial transparency, as the old desktops drew them.
+    icon = limit_colours(flatten(render(icon_shapes(), 32, 32, (32, 32), 8), backdrop), 255)
+    write_png(os.path.join(out, "icon.png"), opaque(icon))
+    print("icon.png: 32 x 32, %d colours" % colour_count(icon))
     for size in (48, 64, 128, 256):
         samples = 6 if size <= 64 else 3
         write_png(os.path.join(out, "icon-%d.png" % size),
                   render(icon_shapes(), 32, 32, (size, size), samples))
         print("icon-%d.png" % size)
 
-    food = render(food_shapes(), 139, 161, (139, 161), 4)
-    n = write_xpm(os.path.join(out, "food.xpm"), "food_xpm", flatten(food, backdrop))
-    print("food.xpm: 139 x 161, %d colours" % n)
+    food = flatten(render(food_shapes(), 139, 161, (139, 161), 4), backdrop)
+    write_png(os.path.join(out, "food.png"), opaque(food))
+    print("food.png: 139 x 161, %d colours" % colour_count(food))
 
-    info = render(info_shapes(), 20, 20, (20, 20), 8)
-    n = write_xpm(os.path.join(out, "info.xpm"), "info_xpm", flatten(info, backdrop))
-    print("info.xpm: 20 x 20, %d colours" % n)
+    info = flatten(render(info_shapes(), 20, 20, (20, 20), 8), backdrop)
+    write_png(os.path.join(out, "info.png"), opaque(info))
+    print("info.png: 20 x 20, %d colours" % colour_count(info))
 
 
 if __name__ == "__main__":
