@@ -33,6 +33,7 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-asan test-fuzz
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -58,3 +59,27 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_bare_qt bench_startup bench_list bench_editor
 	python3 bench/run_bench.py $(BENCH_BUILD)
+
+# make test-asan: the whole suite again, built with AddressSanitizer and UBSan in
+# build-asan; any report fails it. make test-fuzz: each fuzz target for a fixed number of
+# inputs (clang build in build-fuzz). make fuzz [FUZZ_SECONDS=60]: each fuzz target for a while.
+ASAN_BUILD   ?= build-asan
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_RUNS    ?= 20000
+SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0
+FUZZ_TARGETS := fuzz_list_text fuzz_list_files
+.PHONY: test-asan test-fuzz fuzz fuzz-build
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DPOKRMAK_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPOKRMAK_FUZZ_RUNS=$(FUZZ_RUNS) -DPOKRMAK_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+test-fuzz: fuzz-build
+	cd $(FUZZ_BUILD) && ctest -L fuzz --output-on-failure -j $(JOBS)
+fuzz: fuzz-build
+	cmake --build $(FUZZ_BUILD) --target fuzz

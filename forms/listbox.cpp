@@ -13,6 +13,9 @@
 
 namespace {
 
+// More than the widest list row can show of a name; the name itself stays whole.
+constexpr std::size_t ShownCharacters = 1024;
+
 // Shows the list's names as they stand; the list tells it of every change. The row count
 // it reports moves only between the begin and end calls, as Qt's views expect, although
 // the list has changed already when it is told.
@@ -56,8 +59,10 @@ class NamesModel : public QAbstractListModel {
             const int row = listRow(index.row());
             if (row < 0) // the name that is going; it is gone from the list already
                 return {};
+            // A row shows a few dozen characters at most, and Qt lays out the whole text
+            // of a row each time it paints it: a name of megabytes would freeze the window.
             if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-                return forms::toQt(list_->Name(row));
+                return forms::toQt(list_->Name(row).substr(0, ShownCharacters));
         } catch (...) {
         }
         return {};

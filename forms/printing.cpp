@@ -12,10 +12,29 @@
 #include <QPrinterInfo>
 #include <QSpinBox>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <vector>
 
 using namespace forms;
+
+namespace {
+// Qt hands the job to CUPS as the painter ends and drops CUPS's answer, so a job the
+// server refuses (its queue removed, or not accepting jobs) would vanish without a word.
+// CUPS keeps the status of the thread's last request; it is read from the library that
+// Qt's print support has loaded (none loaded: the job did not go through CUPS).
+bool spoolerRefusedLastJob() {
+    void *cups = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!cups)
+        return false;
+    auto lastError = reinterpret_cast<int (*)()>(::dlsym(cups, "cupsLastError"));
+    // IPP status codes from 0x0400 up are the client's and the server's errors.
+    const bool refused = lastError && lastError() >= 0x0400;
+    ::dlclose(cups);
+    return refused;
+}
+} // namespace
 
 struct TPrinter::State {
     QPrinter device{QPrinter::HighResolution};
@@ -129,8 +148,11 @@ void TPrinter::BeginDoc() {
 }
 
 void TPrinter::EndDoc() {
-    if (d_->canvas.isActive())
-        d_->canvas.end();
+    if (!d_->canvas.isActive())
+        return;
+    d_->canvas.end();
+    if (spoolerRefusedLastJob())
+        throw EPrinter("Printer selected is not valid");
 }
 
 void TPrinter::Abort() {

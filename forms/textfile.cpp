@@ -101,10 +101,12 @@ bool writeAll(int fd, std::string_view data) {
 } // namespace
 
 std::string ReadWholeFile(const AnsiString &FileName) {
-    Descriptor file(::open(systemName(FileName).c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a pipe in the list's place would hold the program at its open
+    // for good; only a regular file holds a list (a folder, a pipe or a device such as
+    // /dev/zero, which never ends, is not opened).
+    Descriptor file(::open(systemName(FileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st;
-    // A folder opens for reading on Linux, but holds no text.
-    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         cannotOpen(FileName);
     try {
         // The size is a hint only: files under /proc say 0, and a file may grow meanwhile.

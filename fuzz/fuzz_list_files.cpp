@@ -25,20 +25,17 @@ namespace {
 // started.
 std::string Folder, ListFile, RealFolder, LinkTarget;
 
-[[noreturn]] void broken(const char *law)
-{
+[[noreturn]] void broken(const char *law) {
     std::fprintf(stderr, "law broken: %s\n", law);
     std::abort();
 }
 
-void check(bool ok, const char *law)
-{
+void check(bool ok, const char *law) {
     if (!ok)
         broken(law);
 }
 
-std::string readRaw(const std::string &path)
-{
+std::string readRaw(const std::string &path) {
     std::string bytes;
     int fd = ::open(path.c_str(), O_RDONLY);
     check(fd >= 0, "the file can be read back");
@@ -50,8 +47,7 @@ std::string readRaw(const std::string &path)
     return bytes;
 }
 
-void writeRaw(const std::string &path, std::string_view bytes, mode_t mode)
-{
+void writeRaw(const std::string &path, std::string_view bytes, mode_t mode) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     check(fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()),
           "the old file can be set up");
@@ -59,8 +55,7 @@ void writeRaw(const std::string &path, std::string_view bytes, mode_t mode)
     ::close(fd);
 }
 
-std::vector<std::string> entries(const std::string &folder)
-{
+std::vector<std::string> entries(const std::string &folder) {
     std::vector<std::string> out;
     if (DIR *d = ::opendir(folder.c_str())) {
         while (dirent *e = ::readdir(d))
@@ -71,8 +66,7 @@ std::vector<std::string> entries(const std::string &folder)
     return out;
 }
 
-void emptyScratch()
-{
+void emptyScratch() {
     for (const std::string &name : entries(RealFolder))
         ::unlink((RealFolder + "/" + name).c_str());
     for (const std::string &name : entries(Folder))
@@ -80,8 +74,7 @@ void emptyScratch()
             ::unlink((Folder + "/" + name).c_str());
 }
 
-bool sameNames(const TSortedStrings &a, const TSortedStrings &b)
-{
+bool sameNames(const TSortedStrings &a, const TSortedStrings &b) {
     if (a.Count() != b.Count())
         return false;
     for (int i = 0; i < a.Count(); ++i)
@@ -92,8 +85,7 @@ bool sameNames(const TSortedStrings &a, const TSortedStrings &b)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // A folder of its own on a memory file system where there is one: every save syncs.
     std::string base = "/dev/shm";
     struct stat st;
@@ -115,8 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size == 0)
         return 0;
     const unsigned flags = data[0];

@@ -16,16 +16,14 @@
 
 namespace {
 
-[[noreturn]] void broken(const char *law, std::size_t at = 0)
-{
+[[noreturn]] void broken(const char *law, std::size_t at = 0) {
     std::fprintf(stderr, "law broken: %s (at %zu)\n", law, at);
     std::abort();
 }
 
 // The lines of a text cut by the file format's rules, written apart from the reader so
 // that the two can disagree.
-std::vector<std::string> expectedLines(std::string_view text)
-{
+std::vector<std::string> expectedLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t i = 0;
     while (i < text.size() && text[i] != '\0') {
@@ -42,8 +40,7 @@ std::vector<std::string> expectedLines(std::string_view text)
     return lines;
 }
 
-std::vector<std::string> names(const TSortedStrings &list)
-{
+std::vector<std::string> names(const TSortedStrings &list) {
     std::vector<std::string> out;
     for (int i = 0; i < list.Count(); ++i)
         out.emplace_back(list.Name(i));
@@ -52,8 +49,7 @@ std::vector<std::string> names(const TSortedStrings &list)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
 
     TSortedStrings list;

@@ -187,6 +187,8 @@ class TestStrings : public QObject {
         QTest::newRow("missing") << "missing";
         QTest::newRow("folder") << "folder";
         QTest::newRow("no right to read") << "unreadable";
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("endless device") << "device";
     }
     // The list is left untouched, and the update is closed again.
     void cannotOpen() {
@@ -197,6 +199,10 @@ class TestStrings : public QObject {
         bool asOtherUser = false;
         if (setup == "folder") {
             QVERIFY(QDir().mkdir(name));
+        } else if (setup == "pipe") {
+            QVERIFY(mkfifo(name.toLocal8Bit(), 0644) == 0);
+        } else if (setup == "device") {
+            QVERIFY(QFile::link("/dev/zero", name));
         } else if (setup == "unreadable") {
             writeFile(name, "a\r\n");
             QVERIFY(chmod(name.toLocal8Bit(), 0600) == 0);

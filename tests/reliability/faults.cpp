@@ -16,31 +16,27 @@
 
 namespace faults {
 
-QByteArray readFile(const QString &path)
-{
+QByteArray readFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
+bool writeFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           f.write(bytes) == bytes.size() && f.flush();
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() &&
+           f.flush();
 }
 
-QStringList strayFiles(const QString &folder, const QStringList &expected)
-{
+QStringList strayFiles(const QString &folder, const QStringList &expected) {
     QStringList stray;
-    for (const QString &name :
-         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot))
         if (!expected.contains(name))
             stray << name;
     return stray;
 }
 
-ChildResult runInChild(const std::function<std::string()> &work)
-{
+ChildResult runInChild(const std::function<std::string()> &work) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return {false, "pipe failed"};
@@ -87,8 +83,7 @@ ChildResult runInChild(const std::function<std::string()> &work)
     return result;
 }
 
-bool nobody(unsigned *uid, unsigned *gid)
-{
+bool nobody(unsigned *uid, unsigned *gid) {
     const passwd *pw = ::getpwnam("nobody");
     if (!pw)
         return false;
@@ -97,55 +92,53 @@ bool nobody(unsigned *uid, unsigned *gid)
     return true;
 }
 
-bool becomeNobody()
-{
+bool becomeNobody() {
     unsigned uid, gid;
     return nobody(&uid, &gid) && ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 &&
            ::setuid(uid) == 0 && ::geteuid() == uid;
 }
 
-bool privateMounts(QString *why)
-{
+bool privateMounts(QString *why) {
     if (::geteuid() != 0) {
         *why = QStringLiteral("needs root for mounts");
         return false;
     }
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        *why = QStringLiteral("no mount namespace here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        *why = QStringLiteral("no mount namespace here: %1")
+                   .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     return true;
 }
 
-bool mountTmpfs(const QString &folder, qint64 bytes, QString *why)
-{
+bool mountTmpfs(const QString &folder, qint64 bytes, QString *why) {
     QDir().mkpath(folder);
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0777";
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0) {
-        *why = QStringLiteral("mount tmpfs on %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) !=
+        0) {
+        *why = QStringLiteral("mount tmpfs on %1: %2")
+                   .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     return true;
 }
 
-bool remountReadOnly(const QString &folder, QString *why)
-{
+bool remountReadOnly(const QString &folder, QString *why) {
     if (::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
                 nullptr) != 0) {
-        *why = QStringLiteral("remount %1 read-only: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        *why = QStringLiteral("remount %1 read-only: %2")
+                   .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     return true;
 }
 
-bool unmount(const QString &folder)
-{
+bool unmount(const QString &folder) {
     return ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH) == 0;
 }
 
-QByteArray manyNames(int count, const char *pattern)
-{
+QByteArray manyNames(int count, const char *pattern) {
     QByteArray text;
     for (int i = 0; i < count; ++i)
         text += QString::fromLatin1(pattern).arg(i).toLatin1() + "\r\n";

@@ -33,8 +33,7 @@ const QString Editor = QStringLiteral("Seznam jídel ");
 const QStringList ListFiles = {"maso.dat", "bezmasa.dat", "sladka.dat"};
 
 // What a child's save reports: the failure's message, or "saved".
-std::string saveIn(const std::string &folder, const QByteArray &text)
-{
+std::string saveIn(const std::string &folder, const QByteArray &text) {
     if (!folder.empty() && ::chdir(folder.c_str()) != 0)
         return "cannot enter " + folder;
     TSortedStrings list;
@@ -49,9 +48,8 @@ std::string saveIn(const std::string &folder, const QByteArray &text)
 
 // The file size limit for this process, lowered for the length of one scope.
 class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &old_);
         rlimit lowered = old_;
         lowered.rlim_cur = bytes;
@@ -59,7 +57,7 @@ public:
     }
     ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
 
-private:
+  private:
     rlimit old_{};
 };
 } // namespace
@@ -70,9 +68,8 @@ class TestSaveFaults : public QObject {
     QString noMounts;
     QString base;
 
-private slots:
-    void initTestCase()
-    {
+  private slots:
+    void initTestCase() {
         // A write past the size limit must fail with EFBIG, not end the process.
         ::signal(SIGXFSZ, SIG_IGN);
         mounts = privateMounts(&noMounts);
@@ -83,8 +80,7 @@ private slots:
     }
 
     // Every case in an empty folder of its own, so that anything a save leaves shows.
-    void init()
-    {
+    void init() {
         TPlatform::ResetApplication();
         Application->SetTitle("Pokrmák"_cp);
         QString name = QString::fromLatin1(QTest::currentTestFunction());
@@ -98,14 +94,12 @@ private slots:
 
     // A write that fails midway reports "Stream write error" and leaves the old file and
     // no temporary file: once by a file size limit, once by a full file system.
-    void writeFailsMidway_data()
-    {
+    void writeFailsMidway_data() {
         QTest::addColumn<bool>("fullDisk");
         QTest::newRow("file size limit") << false;
         QTest::newRow("full tmpfs") << true;
     }
-    void writeFailsMidway()
-    {
+    void writeFailsMidway() {
         QFETCH(bool, fullDisk);
         const QString folder = QDir::current().absoluteFilePath("lists");
         if (fullDisk) {
@@ -116,9 +110,11 @@ private slots:
         } else {
             QVERIFY(QDir().mkpath(folder));
         }
-        const QByteArray old = "star\xe9 j\xed" "dlo\r\n";
+        const QByteArray old = "star\xe9 j\xed"
+                               "dlo\r\n";
         QVERIFY(writeFile(folder + "/maso.dat", old));
-        const QByteArray big = manyNames(20000, "nov\xe9 j\xed" "dlo %1"); // about 340 kB
+        const QByteArray big = manyNames(20000, "nov\xe9 j\xed"
+                                                "dlo %1"); // about 340 kB
 
         ChildResult r = runInChild([&] {
             if (!fullDisk) {
@@ -145,10 +141,9 @@ private slots:
     // The real editor: a save that fails at one file shows "Stream write error." and
     // stops there; the files before it in the button's order hold the new lists, the
     // failing one and those after it their old bytes, and the editor stays open.
-    void editorSaveStopsAtTheFailingFile_data()
-    {
+    void editorSaveStopsAtTheFailingFile_data() {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<int>("failing");   // category whose new list is too big
+        QTest::addColumn<int>("failing");     // category whose new list is too big
         QTest::addColumn<QString>("written"); // categories that end with their new lists
         QTest::newRow("Button7 fails at bezmasa") << "Button7" << 1 << "m";
         QTest::newRow("Button8 fails at bezmasa") << "Button8" << 1 << "";
@@ -158,8 +153,7 @@ private slots:
         QTest::newRow("Button15 fails at maso") << "Button15" << 0 << "";
         QTest::newRow("Button17 fails at bezmasa") << "Button17" << 1 << "m";
     }
-    void editorSaveStopsAtTheFailingFile()
-    {
+    void editorSaveStopsAtTheFailingFile() {
         QFETCH(QString, button);
         QFETCH(int, failing);
         QFETCH(QString, written);
@@ -177,8 +171,10 @@ private slots:
         std::unique_ptr<FileSizeLimit> limit;
         ScriptedUser user;
         // The button's own tab first, as a person would.
-        const int tab = QStringList{"Button7", "Button13", "Button8", "Button15", "Button9", "Button17"}
-                            .indexOf(button) / 2;
+        const int tab =
+            QStringList{"Button7", "Button13", "Button8", "Button15", "Button9", "Button17"}
+                .indexOf(button) /
+            2;
         user.on(Editor).act([tab] {
             QTabBar *bar = static_cast<QTabWidget *>(Jidla->PageControl1->Widget())->tabBar();
             ScriptedUser::clickThroughWindow(bar, bar->tabRect(tab).center());
@@ -208,8 +204,7 @@ private slots:
     // A file that cannot be created or replaced: "Cannot create file maso.dat", and the
     // file (or the folder in its place) as it was. Root may write anywhere, so for root the
     // refusals come from a read-only mount or from a child that becomes nobody.
-    void cannotCreateOrReplace_data()
-    {
+    void cannotCreateOrReplace_data() {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<bool>("asNobody");
         QTest::addColumn<bool>("needsMount");
@@ -221,8 +216,7 @@ private slots:
         QTest::newRow("file on a read-only mount") << "ro-mount-file" << false << true;
         QTest::newRow("new file on a read-only mount") << "ro-mount-new" << false << true;
     }
-    void cannotCreateOrReplace()
-    {
+    void cannotCreateOrReplace() {
         QFETCH(QString, situation);
         QFETCH(bool, asNobody);
         QFETCH(bool, needsMount);
@@ -284,20 +278,23 @@ private slots:
     // A list file that is a symbolic link stays one; the save replaces the file it points
     // to, through any chain of links, and creates it when it is missing. A link into a
     // folder that refuses writing fails and leaves link and target alone.
-    void symbolicLinks_data()
-    {
-        QTest::addColumn<QString>("link");    // where maso.dat points
-        QTest::addColumn<QString>("target");  // the file finally written, relative to cwd
+    void symbolicLinks_data() {
+        QTest::addColumn<QString>("link");   // where maso.dat points
+        QTest::addColumn<QString>("target"); // the file finally written, relative to cwd
         QTest::addColumn<bool>("targetExists");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("relative") << "lists/maso.dat" << "lists/maso.dat" << true << false;
-        QTest::newRow("absolute") << "@/lists/maso.dat" << "lists/maso.dat" << true << false;
-        QTest::newRow("chain of two") << "lists/alias.dat" << "lists/maso.dat" << true << false;
-        QTest::newRow("dangling") << "lists/maso.dat" << "lists/maso.dat" << false << false;
-        QTest::newRow("into a read-only folder") << "locked/maso.dat" << "locked/maso.dat" << true << true;
+        QTest::newRow("relative") << "lists/maso.dat"
+                                  << "lists/maso.dat" << true << false;
+        QTest::newRow("absolute") << "@/lists/maso.dat"
+                                  << "lists/maso.dat" << true << false;
+        QTest::newRow("chain of two") << "lists/alias.dat"
+                                      << "lists/maso.dat" << true << false;
+        QTest::newRow("dangling") << "lists/maso.dat"
+                                  << "lists/maso.dat" << false << false;
+        QTest::newRow("into a read-only folder") << "locked/maso.dat"
+                                                 << "locked/maso.dat" << true << true;
     }
-    void symbolicLinks()
-    {
+    void symbolicLinks() {
         QFETCH(QString, link);
         QFETCH(QString, target);
         QFETCH(bool, targetExists);
@@ -349,19 +346,23 @@ private slots:
     // killed at a random moment, many times over. After every kill each file holds exactly
     // one of the two versions; a leftover temporary file never trips the next save, and
     // the files load and save normally afterwards.
-    void killedWhileSaving()
-    {
+    void killedWhileSaving() {
         const int Rounds = 200;
         struct Version {
             TSortedStrings lists[3];
             std::string bytes[3];
         } versions[2];
-        const char *patterns[2][3] = {{"j\xed" "dlo A %1", "bezmas\xe9 A %1", "sladk\xe9 A %1"},
-                                      {"J\xcd" "DLO B %1", "bezmas\xe9 B %1", "sladk\xe9 B %1"}};
+        const char *patterns[2][3] = {{"j\xed"
+                                       "dlo A %1",
+                                       "bezmas\xe9 A %1", "sladk\xe9 A %1"},
+                                      {"J\xcd"
+                                       "DLO B %1",
+                                       "bezmas\xe9 B %1", "sladk\xe9 B %1"}};
         for (int v = 0; v < 2; ++v)
             for (int c = 0; c < 3; ++c) {
                 const QByteArray text = manyNames(c == 0 ? 200000 : 2000, patterns[v][c]);
-                versions[v].lists[c].SetText(std::string_view(text.constData(), std::size_t(text.size())));
+                versions[v].lists[c].SetText(
+                    std::string_view(text.constData(), std::size_t(text.size())));
                 versions[v].bytes[c] = versions[v].lists[c].GetText();
             }
         for (int c = 0; c < 3; ++c)
@@ -385,19 +386,27 @@ private slots:
                     for (int c = 0; c < 3; ++c)
                         versions[v].lists[c].SaveToFile(ListFiles[c].toStdString());
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(qint64(3 * cycle + 1000))));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(random.bounded(qint64(3 * cycle + 1000))));
             ::kill(pid, SIGKILL);
             int status;
-            QVERIFY(::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status));
+            // Killed by us, not ended by a failure of its own.
+            QVERIFY(::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) &&
+                    WTERMSIG(status) == SIGKILL);
 
             for (int c = 0; c < 3; ++c) {
                 QFile f(ListFiles[c]);
                 QVERIFY(f.open(QIODevice::ReadOnly));
                 const QByteArray now = f.readAll();
                 const std::string_view bytes(now.constData(), std::size_t(now.size()));
-                const int which = bytes == versions[0].bytes[c] ? 0 : bytes == versions[1].bytes[c] ? 1 : -1;
-                QVERIFY2(which >= 0, qPrintable(QStringLiteral("round %1: %2 holds %3 bytes of neither version")
-                                                    .arg(round).arg(ListFiles[c]).arg(now.size())));
+                const int which = bytes == versions[0].bytes[c]   ? 0
+                                  : bytes == versions[1].bytes[c] ? 1
+                                                                  : -1;
+                QVERIFY2(which >= 0,
+                         qPrintable(QStringLiteral("round %1: %2 holds %3 bytes of neither version")
+                                        .arg(round)
+                                        .arg(ListFiles[c])
+                                        .arg(now.size())));
                 if (c == 0)
                     ++seen[which];
             }
@@ -433,8 +442,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     TPlatform platform(argc, argv);
     TestSaveFaults test;
     return QTest::qExec(&test, argc, argv);
