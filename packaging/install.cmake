@@ -10,8 +10,8 @@
 include(GNUInstallDirs)
 
 set(POKRMAK_APP_ID cz.pokrmak.Pokrmak)
-set(POKRMAK_HOMEPAGE "https://pokrmak.cz" CACHE STRING "Home page named by the AppStream metainfo")
-set(POKRMAK_MAINTAINER "The Pokrmák developers <pokrmak@pokrmak.cz>" CACHE STRING
+set(POKRMAK_HOMEPAGE "https://example.org/pokrmak" CACHE STRING "Home page named by the AppStream metainfo")
+set(POKRMAK_MAINTAINER "The Pokrmák developers <pokrmak@example.org>" CACHE STRING
     "Maintainer field of the Debian package")
 
 set(POKRMAK_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/pokrmak)
