@@ -11,14 +11,14 @@ const FormLayout<Tabout> Tabout::Layout = {
     .BorderStyle = TBorderStyle::Dialog,
     .Controls = {
         control(&Tabout::Image1, "Image1", {24, 16, 57, 41}).set(&TImage::SetPicture, "icon"),
-        control(&Tabout::Label1, "Label1", {112, 16}, "Pokrmák"_cp)
-            .font({"Times New Roman", 21}),
+        control(&Tabout::Label1, "Label1", {112, 16}, "Pokrmák"_cp).font({"Times New Roman", 21}),
         control(&Tabout::Label3, "Label3", {112, 40}, "verze 1.0"),
         control(&Tabout::Panel1, "Panel1", {24, 112, 225, 65})
             .tab(0)
             .children({
                 control(&Tabout::Label5, "Label5", {8, 8}, "Svobodný program: smíte jej"_cp),
-                control(&Tabout::Label6, "Label6", {8, 24}, "volně používat, šířit i upravovat."_cp),
+                control(&Tabout::Label6, "Label6", {8, 24},
+                        "volně používat, šířit i upravovat."_cp),
                 control(&Tabout::Label7, "Label7", {8, 40}, "Je šířen bez jakékoli záruky."_cp),
             }),
         control(&Tabout::Button1, "Button1", {96, 192, 81, 25}, "Zavřít"_cp)
@@ -26,4 +26,6 @@ const FormLayout<Tabout> Tabout::Layout = {
             .on(&TButton::OnClick, &Tabout::Button1Click),
     }};
 
-void Tabout::Button1Click(TObject *) { Close(); }
+void Tabout::Button1Click(TObject *) {
+    Close();
+}

@@ -4,7 +4,7 @@
 #include "forms/forms.h"
 
 class Tabout : public TForm {
-public:
+  public:
     TImage *Image1 = nullptr;
     TLabel *Label1 = nullptr;
     TLabel *Label3 = nullptr;

@@ -20,8 +20,7 @@ const FormLayout<THL_form> THL_form::Layout = {
             .hint("Spustí průvodce pro vytvoření pokrmáku"_cp)
             .tab(0)
             .on(&TButton::OnClick, &THL_form::Button4Click),
-        control(&THL_form::Image1, "Image1", {16, 56, 145, 161})
-            .set(&TImage::SetPicture, "food"),
+        control(&THL_form::Image1, "Image1", {16, 56, 145, 161}).set(&TImage::SetPicture, "food"),
         control(&THL_form::Button1, "Button1", {224, 112, 137, 33}, "Seznam  jídel"_cp)
             .hint("Otevře možnosti seznamu jídel"_cp)
             .tab(1)
@@ -37,24 +36,23 @@ const FormLayout<THL_form> THL_form::Layout = {
             .on(&TButton::OnClick, &THL_form::BitBtn1Click),
     }};
 
-void THL_form::Button4Click(TObject *)
-{
+void THL_form::Button4Click(TObject *) {
     Application->CreateForm(Pruvodce);
     Application->CreateForm(Listek);
     Application->CreateForm(Jidla);
     Pruvodce->ShowModal();
 }
 
-void THL_form::Button1Click(TObject *)
-{
+void THL_form::Button1Click(TObject *) {
     Application->CreateForm(Jidla);
     Jidla->ShowModal();
 }
 
-void THL_form::Button2Click(TObject *) { Application->Terminate(); }
+void THL_form::Button2Click(TObject *) {
+    Application->Terminate();
+}
 
-void THL_form::BitBtn1Click(TObject *)
-{
+void THL_form::BitBtn1Click(TObject *) {
     Application->CreateForm(about);
     about->ShowModal();
 }

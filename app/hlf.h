@@ -4,7 +4,7 @@
 #include "forms/forms.h"
 
 class THL_form : public TForm {
-public:
+  public:
     TButton *Button4 = nullptr;
     TImage *Image1 = nullptr;
     TButton *Button1 = nullptr;

@@ -3,8 +3,7 @@
 #include "app/hlf.h"
 #include "app/startup.h"
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     TPlatform platform(argc, argv);
     RunProgram();
     return 0;

@@ -3,8 +3,7 @@
 #include "app/hlf.h"
 #include "dishes/jidla.h"
 
-void RunProgram()
-{
+void RunProgram() {
     Application->Initialize();
     Application->SetTitle("Pokrmák"_cp);
     Application->CreateForm(HL_form);

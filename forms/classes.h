@@ -8,7 +8,7 @@
 #include <vector>
 
 class TObject {
-public:
+  public:
     virtual ~TObject() = default;
 };
 
@@ -16,7 +16,7 @@ using TNotifyEvent = std::function<void(TObject *Sender)>;
 
 // A list of strings addressed by position from 0. The list box's item list is one.
 class TStrings : public TObject {
-public:
+  public:
     virtual int Count() const = 0;
     // Raises EListError "List index out of bounds (%d)" outside 0 .. Count()-1.
     virtual AnsiString Strings(int Index) const = 0;
@@ -40,7 +40,7 @@ public:
     // The bytes SaveToFile writes.
     std::string GetText() const;
 
-protected:
+  protected:
     // Bulk replacement used by SetText; a sorted list may sort once instead of inserting
     // one by one, provided the result is the same.
     virtual void AssignLines(const std::vector<std::string_view> &lines);

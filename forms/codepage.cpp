@@ -23,10 +23,11 @@ constexpr char32_t High[128] = {
 };
 } // namespace
 
-char32_t toUnicode(unsigned char byte) { return byte < 0x80 ? byte : High[byte - 0x80]; }
+char32_t toUnicode(unsigned char byte) {
+    return byte < 0x80 ? byte : High[byte - 0x80];
+}
 
-int fromUnicode(char32_t ch)
-{
+int fromUnicode(char32_t ch) {
     if (ch < 0x80)
         return int(ch);
     for (int i = 0; i < 128; ++i)

@@ -20,10 +20,9 @@ const char *const ControlProperty = "forms.control";
 // A label as the desktop programs of old drew it: one line, own background, "&" marks
 // the next character; it stays a QLabel so screen readers read its text.
 class LabelWidget : public QLabel {
-public:
+  public:
     using QLabel::QLabel;
-    QSize measure() const
-    {
+    QSize measure() const {
         QFontMetrics fm(font());
         const QString t = text();
         if (t.isEmpty())
@@ -32,22 +31,19 @@ public:
         return {s.width(), fm.height()};
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
+  protected:
+    void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Window));
         p.setPen(palette().color(QPalette::WindowText));
         p.setFont(font());
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine |
-                               Qt::TextShowMnemonic,
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic,
                    text());
     }
 };
 } // namespace
 
-QColor toQColor(TColor color)
-{
+QColor toQColor(TColor color) {
     if (color == clBtnFace)
         return QApplication::palette().color(QPalette::Window);
     if (color == clWindowText)
@@ -56,8 +52,7 @@ QColor toQColor(TColor color)
                   int(color.Value >> 16 & 0xFF));
 }
 
-QFont toQFont(const TFontSpec &spec, const QFont &base)
-{
+QFont toQFont(const TFontSpec &spec, const QFont &base) {
     QFont f = base;
     if (spec.Name) {
         f.setFamily(QString::fromLatin1(spec.Name));
@@ -71,16 +66,14 @@ QFont toQFont(const TFontSpec &spec, const QFont &base)
     return f;
 }
 
-QPixmap picture(const char *name)
-{
+QPixmap picture(const char *name) {
     QPixmap p(QStringLiteral(":/pictures/%1.png").arg(QString::fromLatin1(name)));
     if (p.isNull())
         throw Exception(FormatMessage("Picture %s not found", name));
     return p;
 }
 
-TControl *controlOf(const QWidget *widget)
-{
+TControl *controlOf(const QWidget *widget) {
     return widget ? static_cast<TControl *>(widget->property(ControlProperty).value<void *>())
                   : nullptr;
 }
@@ -91,64 +84,68 @@ using namespace forms;
 // ---------------------------------------------------------------------------------------
 // TControl
 
-TControl::TControl(TWinControl *parent, AnsiString name) : parent_(parent), name_(std::move(name))
-{
-}
+TControl::TControl(TWinControl *parent, AnsiString name)
+    : parent_(parent), name_(std::move(name)) {}
 
 TControl::~TControl() = default;
 
-void TControl::Attach(QWidget *widget)
-{
+void TControl::Attach(QWidget *widget) {
     widget_ = widget;
     widget->setObjectName(QString::fromLatin1(name_.c_str()));
     widget->setProperty(ControlProperty, QVariant::fromValue<void *>(this));
     visible_ = true;
 }
 
-TForm *TControl::Form() const
-{
+TForm *TControl::Form() const {
     const TControl *c = this;
     while (c->parent_)
         c = c->parent_;
     return dynamic_cast<TForm *>(const_cast<TControl *>(c));
 }
 
-bool TControl::Visible() const { return visible_; }
+bool TControl::Visible() const {
+    return visible_;
+}
 
-void TControl::SetVisible(bool visible)
-{
+void TControl::SetVisible(bool visible) {
     visible_ = visible;
     widget_->setVisible(visible);
 }
 
-bool TControl::Enabled() const { return enabled_; }
+bool TControl::Enabled() const {
+    return enabled_;
+}
 
-void TControl::SetEnabled(bool enabled)
-{
+void TControl::SetEnabled(bool enabled) {
     enabled_ = enabled;
     widget_->setEnabled(enabled);
 }
 
-int TControl::Left() const { return widget_->x(); }
-int TControl::Top() const { return widget_->y(); }
-int TControl::Width() const { return widget_->width(); }
-int TControl::Height() const { return widget_->height(); }
+int TControl::Left() const {
+    return widget_->x();
+}
+int TControl::Top() const {
+    return widget_->y();
+}
+int TControl::Width() const {
+    return widget_->width();
+}
+int TControl::Height() const {
+    return widget_->height();
+}
 
-void TControl::SetBounds(const TRect &r)
-{
+void TControl::SetBounds(const TRect &r) {
     widget_->move(r.Left, r.Top);
     if (r.Width > 0 && r.Height > 0)
         widget_->resize(r.Width, r.Height);
 }
 
-void TControl::SetCaption(const AnsiString &caption)
-{
+void TControl::SetCaption(const AnsiString &caption) {
     caption_ = caption;
     CaptionChanged();
 }
 
-void TControl::SetHint(const AnsiString &hint, bool show)
-{
+void TControl::SetHint(const AnsiString &hint, bool show) {
     hint_ = hint;
     widget_->setToolTip(show ? toQt(hint) : QString());
     if (widget_->accessibleDescription().isEmpty())
@@ -158,16 +155,16 @@ void TControl::SetHint(const AnsiString &hint, bool show)
         widget_->setAccessibleName(toQt(hint));
 }
 
-void TControl::SetAccessibleName(const AnsiString &name) { widget_->setAccessibleName(toQt(name)); }
+void TControl::SetAccessibleName(const AnsiString &name) {
+    widget_->setAccessibleName(toQt(name));
+}
 
-void TControl::SetFont(const TFontSpec &font)
-{
+void TControl::SetFont(const TFontSpec &font) {
     widget_->setFont(toQFont(font, widget_->font()));
     CaptionChanged(); // a label measures itself again
 }
 
-bool TControl::CanFocus() const
-{
+bool TControl::CanFocus() const {
     const TForm *form = Form();
     if (!form)
         return false;
@@ -177,13 +174,14 @@ bool TControl::CanFocus() const
     return true;
 }
 
-void TControl::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+void TControl::SetFocus() {
+    widget_->setFocus(Qt::OtherFocusReason);
+}
 
 // ---------------------------------------------------------------------------------------
 // TWinControl
 
-void TWinControl::ApplyTabOrder()
-{
+void TWinControl::ApplyTabOrder() {
     std::vector<TControl *> order;
     for (const auto &c : children_)
         if (c->TabOrder() >= 0)
@@ -194,16 +192,14 @@ void TWinControl::ApplyTabOrder()
         QWidget::setTabOrder(order[i - 1]->Widget(), order[i]->Widget());
 }
 
-TColor TWinControl::BackgroundColor() const
-{
+TColor TWinControl::BackgroundColor() const {
     return Parent() ? Parent()->BackgroundColor() : clBtnFace;
 }
 
 // ---------------------------------------------------------------------------------------
 // Simple controls
 
-TLabel::TLabel(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name))
-{
+TLabel::TLabel(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name)) {
     auto *w = new LabelWidget(parent->ClientWidget());
     w->setAutoFillBackground(false);
     QPalette pal = w->palette();
@@ -213,21 +209,18 @@ TLabel::TLabel(TWinControl *parent, AnsiString name) : TControl(parent, std::mov
     CaptionChanged();
 }
 
-void TLabel::SetFocusControl(TControl *control)
-{
+void TLabel::SetFocusControl(TControl *control) {
     static_cast<QLabel *>(Widget())->setBuddy(control ? control->Widget() : nullptr);
 }
 
-void TLabel::CaptionChanged()
-{
+void TLabel::CaptionChanged() {
     auto *w = static_cast<LabelWidget *>(Widget());
     w->setText(toQt(caption_));
     w->resize(w->measure());
     w->update();
 }
 
-TButton::TButton(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name))
-{
+TButton::TButton(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name)) {
     auto *w = new QPushButton(parent->ClientWidget());
     // Enter presses the button that has the focus; no button is a window's default.
     w->setAutoDefault(true);
@@ -236,31 +229,34 @@ TButton::TButton(TWinControl *parent, AnsiString name) : TControl(parent, std::m
     Attach(w);
 }
 
-void TButton::Click() { Guarded(OnClick, this); }
+void TButton::Click() {
+    Guarded(OnClick, this);
+}
 
-void TButton::CaptionChanged() { static_cast<QPushButton *>(Widget())->setText(toQt(caption_)); }
+void TButton::CaptionChanged() {
+    static_cast<QPushButton *>(Widget())->setText(toQt(caption_));
+}
 
 TBitBtn::TBitBtn(TWinControl *parent, AnsiString name) : TButton(parent, std::move(name)) {}
 
-void TBitBtn::SetGlyph(const char *name)
-{
+void TBitBtn::SetGlyph(const char *name) {
     auto *w = static_cast<QPushButton *>(Widget());
     QPixmap p = picture(name);
     w->setIcon(QIcon(p));
     w->setIconSize(p.size());
 }
 
-TImage::TImage(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name))
-{
+TImage::TImage(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name)) {
     auto *w = new QLabel(parent->ClientWidget());
     w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Attach(w);
 }
 
-void TImage::SetPicture(const char *name) { static_cast<QLabel *>(Widget())->setPixmap(picture(name)); }
+void TImage::SetPicture(const char *name) {
+    static_cast<QLabel *>(Widget())->setPixmap(picture(name));
+}
 
-TPanel::TPanel(TWinControl *parent, AnsiString name) : TWinControl(parent, std::move(name))
-{
+TPanel::TPanel(TWinControl *parent, AnsiString name) : TWinControl(parent, std::move(name)) {
     auto *w = new QFrame(parent->ClientWidget());
     w->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     w->setLineWidth(1);
@@ -269,8 +265,7 @@ TPanel::TPanel(TWinControl *parent, AnsiString name) : TWinControl(parent, std::
 
 // ---------------------------------------------------------------------------------------
 
-void Guarded(const TNotifyEvent &handler, TObject *sender)
-{
+void Guarded(const TNotifyEvent &handler, TObject *sender) {
     if (!handler)
         return;
     try {

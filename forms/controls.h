@@ -18,7 +18,9 @@ struct TColor {
     std::uint32_t Value;
     bool operator==(const TColor &) const = default;
 };
-constexpr TColor RGB(int r, int g, int b) { return {std::uint32_t(r | g << 8 | b << 16)}; }
+constexpr TColor RGB(int r, int g, int b) {
+    return {std::uint32_t(r | g << 8 | b << 16)};
+}
 constexpr TColor clWhite = RGB(255, 255, 255);
 constexpr TColor clSkyBlue = RGB(166, 202, 240);
 constexpr TColor clBtnFace = {0x8000000F};
@@ -38,7 +40,7 @@ struct TRect {
 };
 
 class TControl : public TObject {
-public:
+  public:
     TControl(const TControl &) = delete;
     TControl &operator=(const TControl &) = delete;
     ~TControl() override;
@@ -80,7 +82,7 @@ public:
     // For the framework and for tests.
     QWidget *Widget() const { return widget_; }
 
-protected:
+  protected:
     TControl(TWinControl *parent, AnsiString name);
     // Called once by the constructor of a derived control with its widget.
     void Attach(QWidget *widget);
@@ -91,7 +93,7 @@ protected:
 
     AnsiString caption_;
 
-private:
+  private:
     friend class TWinControl;
     TWinControl *parent_;
     AnsiString name_;
@@ -104,11 +106,10 @@ private:
 
 // A control that holds other controls; it owns them.
 class TWinControl : public TControl {
-public:
+  public:
     const std::vector<std::unique_ptr<TControl>> &Controls() const { return children_; }
     // Makes a child of this control; used by form layouts.
-    template <class C, class... A> C *Insert(A &&...args)
-    {
+    template <class C, class... A> C *Insert(A &&...args) {
         auto child = std::unique_ptr<C>(new C(this, std::forward<A>(args)...));
         C *raw = child.get();
         children_.push_back(std::move(child));
@@ -121,53 +122,53 @@ public:
     // The colour children that fill their own rectangle use.
     virtual TColor BackgroundColor() const;
 
-protected:
+  protected:
     using TControl::TControl;
 
-private:
+  private:
     std::vector<std::unique_ptr<TControl>> children_;
 };
 
 // A static text that sizes itself to its text (keeping left and top), never wraps, fills
 // its own rectangle with its parent's colour and marks "&" accelerators.
 class TLabel : public TControl {
-public:
+  public:
     TLabel(TWinControl *parent, AnsiString name);
     // The control the label names: a screen reader reads the label's text as its name.
     void SetFocusControl(TControl *control);
 
-protected:
+  protected:
     void CaptionChanged() override;
 };
 
 class TButton : public TControl {
-public:
+  public:
     TButton(TWinControl *parent, AnsiString name);
     TNotifyEvent OnClick;
     // What a click of the user does: the handler, guarded.
     void Click();
 
-protected:
+  protected:
     void CaptionChanged() override;
 };
 
 // A push button showing a picture instead of a caption.
 class TBitBtn : public TButton {
-public:
+  public:
     TBitBtn(TWinControl *parent, AnsiString name);
     void SetGlyph(const char *picture);
 };
 
 // A picture drawn at its own size from the top-left corner of its area.
 class TImage : public TControl {
-public:
+  public:
     TImage(TWinControl *parent, AnsiString name);
     void SetPicture(const char *picture);
 };
 
 // A rectangle with a one-pixel sunken bevel that holds other controls.
 class TPanel : public TWinControl {
-public:
+  public:
     TPanel(TWinControl *parent, AnsiString name);
 };
 

@@ -12,10 +12,9 @@ namespace {
 // Turns away any character the code page cannot hold, typed or pasted, so that what the
 // entry shows is exactly what goes into the list and the file.
 class CodePageValidator : public QValidator {
-public:
+  public:
     using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
+    State validate(QString &input, int &) const override {
         for (char32_t ch : input.toUcs4())
             if (cp1250::fromUnicode(ch) < 0 || ch == 0)
                 return Invalid;
@@ -24,8 +23,7 @@ public:
 };
 } // namespace
 
-TEdit::TEdit(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name))
-{
+TEdit::TEdit(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name)) {
     auto *w = new QLineEdit(parent->ClientWidget());
     w->setValidator(new CodePageValidator(w));
     w->setMaxLength(std::numeric_limits<int>::max());
@@ -33,15 +31,15 @@ TEdit::TEdit(TWinControl *parent, AnsiString name) : TControl(parent, std::move(
     Attach(w);
 }
 
-AnsiString TEdit::Text() const { return forms::fromQt(static_cast<QLineEdit *>(Widget())->text()); }
+AnsiString TEdit::Text() const {
+    return forms::fromQt(static_cast<QLineEdit *>(Widget())->text());
+}
 
-void TEdit::SetText(const AnsiString &text)
-{
+void TEdit::SetText(const AnsiString &text) {
     static_cast<QLineEdit *>(Widget())->setText(forms::toQt(text));
 }
 
-void TEdit::SetMaxLength(int length)
-{
+void TEdit::SetMaxLength(int length) {
     maxLength_ = length;
     static_cast<QLineEdit *>(Widget())->setMaxLength(length > 0 ? length
                                                                 : std::numeric_limits<int>::max());

@@ -4,7 +4,7 @@
 #include "controls.h"
 
 class TEdit : public TControl {
-public:
+  public:
     TEdit(TWinControl *parent, AnsiString name);
 
     AnsiString Text() const;
@@ -18,6 +18,6 @@ public:
     // and a change made by the program.
     TNotifyEvent OnChange;
 
-private:
+  private:
     int maxLength_ = 0;
 };

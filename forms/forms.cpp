@@ -27,24 +27,22 @@ namespace {
 
 // The top-level widget of a form: its close box goes through TForm::Close.
 class FormWindow : public QWidget {
-public:
+  public:
     explicit FormWindow(TForm *form) : form_(form) {}
 
-protected:
-    void closeEvent(QCloseEvent *e) override
-    {
+  protected:
+    void closeEvent(QCloseEvent *e) override {
         e->ignore();
         Guarded([this](TObject *) { form_->Close(); }, form_);
     }
 
-private:
+  private:
     TForm *form_;
 };
 
 // Screen readers take a plain top-level widget for a filler; a window is a frame, a
 // dialog-bordered one a dialog.
-QAccessibleInterface *formAccessible(const QString &className, QObject *object)
-{
+QAccessibleInterface *formAccessible(const QString &className, QObject *object) {
     auto *w = dynamic_cast<FormWindow *>(object);
     if (!w || className != QLatin1String("QWidget"))
         return nullptr;
@@ -55,10 +53,9 @@ QAccessibleInterface *formAccessible(const QString &className, QObject *object)
 // Qt must never see an exception leave an event handler: anything that slips past the
 // handlers' own guards ends here and is reported like any other failure.
 class GuardedApplication : public QApplication {
-public:
+  public:
     using QApplication::QApplication;
-    bool notify(QObject *receiver, QEvent *event) override
-    {
+    bool notify(QObject *receiver, QEvent *event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
@@ -71,27 +68,24 @@ public:
 
 // Disables every other visible and enabled window for as long as a modal window is up.
 class OtherWindowsDisabled {
-public:
-    explicit OtherWindowsDisabled(const TForm *except)
-    {
+  public:
+    explicit OtherWindowsDisabled(const TForm *except) {
         for (const auto &f : Application->Forms())
             if (f.get() != except && f->Visible() && f->FormEnabled()) {
                 f->SetEnabled(false);
                 disabled_.push_back(f.get());
             }
     }
-    ~OtherWindowsDisabled()
-    {
+    ~OtherWindowsDisabled() {
         for (TForm *f : disabled_)
             f->SetEnabled(true);
     }
 
-private:
+  private:
     std::vector<TForm *> disabled_;
 };
 
-QString displayText(const AnsiString &message)
-{
+QString displayText(const AnsiString &message) {
     QString t = toQt(message);
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -99,8 +93,7 @@ QString displayText(const AnsiString &message)
 }
 
 // Shows a message box modally through the application's own loop.
-void runMessageBox(QMessageBox::Icon icon, const AnsiString &title, const AnsiString &message)
-{
+void runMessageBox(QMessageBox::Icon icon, const AnsiString &title, const AnsiString &message) {
     QMessageBox box(icon, toQt(title), displayText(message), QMessageBox::NoButton);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setObjectName(icon == QMessageBox::Critical ? QStringLiteral("FailureBox")
@@ -134,25 +127,25 @@ using namespace forms;
 // ---------------------------------------------------------------------------------------
 // TForm
 
-TForm::TForm() : TWinControl(nullptr, {})
-{
+TForm::TForm() : TWinControl(nullptr, {}) {
     auto *w = new FormWindow(this);
     w->setAttribute(Qt::WA_QuitOnClose, false);
     Attach(w);
     TControl::SetVisible(false);
 }
 
-TForm::~TForm() { delete Widget(); }
+TForm::~TForm() {
+    delete Widget();
+}
 
 void TForm::BuildWindow(const AnsiString &name, const AnsiString &caption, int clientWidth,
-                        int clientHeight, TColor color, TBorderStyle border,
-                        const TFontSpec &font, const char *icon)
-{
+                        int clientHeight, TColor color, TBorderStyle border, const TFontSpec &font,
+                        const char *icon) {
     QWidget *w = Widget();
     SetName(name);
     w->setObjectName(QString::fromLatin1(name.c_str()));
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags =
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (border == TBorderStyle::Single)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
     else
@@ -166,10 +159,11 @@ void TForm::BuildWindow(const AnsiString &name, const AnsiString &caption, int c
     SetCaption(caption);
 }
 
-void TForm::SetName(const AnsiString &name) { TControl::Rename(name); }
+void TForm::SetName(const AnsiString &name) {
+    TControl::Rename(name);
+}
 
-void TForm::SetColor(TColor color)
-{
+void TForm::SetColor(TColor color) {
     color_ = color;
     QWidget *w = Widget();
     QPalette pal = w->palette();
@@ -178,18 +172,20 @@ void TForm::SetColor(TColor color)
     w->setAutoFillBackground(true);
 }
 
-void TForm::CaptionChanged() { Widget()->setWindowTitle(toQt(caption_)); }
+void TForm::CaptionChanged() {
+    Widget()->setWindowTitle(toQt(caption_));
+}
 
-void TForm::SetEnabled(bool enabled)
-{
+void TForm::SetEnabled(bool enabled) {
     // Input is blocked by the modal window itself; the flag is what the program sees.
     enabled_ = enabled;
 }
 
-void TForm::SetModalResult(int result) { modalResult_ = result; }
+void TForm::SetModalResult(int result) {
+    modalResult_ = result;
+}
 
-void TForm::PlaceOnDesktop()
-{
+void TForm::PlaceOnDesktop() {
     QWidget *w = Widget();
     const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
     const QSize outer = w->frameGeometry().size();
@@ -199,8 +195,7 @@ void TForm::PlaceOnDesktop()
 
 namespace {
 // The first control in tab order that can take the focus, searching containers in turn.
-TControl *firstInTabOrder(const TWinControl *parent)
-{
+TControl *firstInTabOrder(const TWinControl *parent) {
     std::vector<TControl *> order;
     for (const auto &c : parent->Controls())
         if (c->TabOrder() >= 0)
@@ -222,8 +217,7 @@ TControl *firstInTabOrder(const TWinControl *parent)
 }
 } // namespace
 
-void TForm::Show()
-{
+void TForm::Show() {
     QWidget *w = Widget();
     Guarded(OnShow, this);
     const bool first = !placed_;
@@ -240,13 +234,11 @@ void TForm::Show()
         first->SetFocus();
 }
 
-void TForm::Hide()
-{
+void TForm::Hide() {
     TControl::SetVisible(false);
 }
 
-int TForm::ShowModal()
-{
+int TForm::ShowModal() {
     if (Visible() || !enabled_ || modal_)
         throw EInvalidOperation("Cannot make a visible window modal");
     QPointer<QWidget> before = QApplication::activeWindow();
@@ -259,8 +251,7 @@ int TForm::ShowModal()
         struct Restore {
             TForm *form;
             bool *wasActive;
-            ~Restore()
-            {
+            ~Restore() {
                 // The window system may not have told us of the activation yet (or of
                 // its loss when a window above was hidden): no active window counts as
                 // still ours.
@@ -288,8 +279,7 @@ int TForm::ShowModal()
     return modalResult_;
 }
 
-void TForm::Close()
-{
+void TForm::Close() {
     if (modal_) {
         modalResult_ = mrCancel;
         // Let the loop look at the result as soon as the running handler returns.
@@ -309,29 +299,28 @@ namespace {
 int applications = 0;
 }
 
-TApplication::TApplication() : generation_(++applications)
-{
+TApplication::TApplication() : generation_(++applications) {
     if (auto *d = QAbstractEventDispatcher::instance(qApp->thread())) {
-        idleConnection_ = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, qApp, [this] {
-            if (Application != this || !OnIdle || idlePosted_)
-                return;
-            idlePosted_ = true;
-            QMetaObject::invokeMethod(
-                qApp,
-                [this] {
-                    if (Application != this)
-                        return;
-                    idlePosted_ = false;
-                    if (OnIdle)
-                        OnIdle();
-                },
-                Qt::QueuedConnection);
-        });
+        idleConnection_ =
+            QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, qApp, [this] {
+                if (Application != this || !OnIdle || idlePosted_)
+                    return;
+                idlePosted_ = true;
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [this] {
+                        if (Application != this)
+                            return;
+                        idlePosted_ = false;
+                        if (OnIdle)
+                            OnIdle();
+                    },
+                    Qt::QueuedConnection);
+            });
     }
 }
 
-TApplication::~TApplication()
-{
+TApplication::~TApplication() {
     if (idleConnection_.has_value())
         QObject::disconnect(std::any_cast<QMetaObject::Connection>(idleConnection_));
     // Newest first, so that no window outlives one it was shown over.
@@ -339,23 +328,22 @@ TApplication::~TApplication()
         forms_.pop_back();
 }
 
-void TApplication::SetTitle(const AnsiString &title)
-{
+void TApplication::SetTitle(const AnsiString &title) {
     title_ = title;
     QGuiApplication::setApplicationDisplayName(toQt(title));
 }
 
-void TApplication::Adopt(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
+void TApplication::Adopt(std::unique_ptr<TForm> form) {
+    forms_.push_back(std::move(form));
+}
 
-void TApplication::Run()
-{
+void TApplication::Run() {
     if (mainForm_ && !terminated_)
         mainForm_->Show();
     RunLoop([this] { return terminated_; });
 }
 
-void TApplication::Terminate()
-{
+void TApplication::Terminate() {
     TApplication *self = this;
     QMetaObject::invokeMethod(
         qApp,
@@ -371,14 +359,12 @@ void TApplication::Terminate()
         Qt::QueuedConnection);
 }
 
-void TApplication::RunLoop(const std::function<bool()> &done)
-{
+void TApplication::RunLoop(const std::function<bool()> &done) {
     while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-void TApplication::HandleException(TObject *)
-{
+void TApplication::HandleException(TObject *) {
     AnsiString message;
     try {
         throw;
@@ -394,20 +380,17 @@ void TApplication::HandleException(TObject *)
     ShowException(message);
 }
 
-void TApplication::ShowException(const AnsiString &message)
-{
+void TApplication::ShowException(const AnsiString &message) {
     runMessageBox(QMessageBox::Critical, title_, FailureText(message));
 }
 
-AnsiString FailureText(const AnsiString &message)
-{
+AnsiString FailureText(const AnsiString &message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
         return message + '.';
     return message;
 }
 
-void WarningBox(const AnsiString &message)
-{
+void WarningBox(const AnsiString &message) {
     runMessageBox(QMessageBox::Warning, "Warning", message);
 }
 
@@ -417,16 +400,14 @@ void WarningBox(const AnsiString &message)
 namespace {
 QApplication *ownedQApp = nullptr;
 
-void setUpFonts()
-{
+void setUpFonts() {
     // Metric-compatible free faces for the faces the windows are laid out in.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"),
                               QStringLiteral("Liberation Serif"));
 }
 
-void loadTranslations()
-{
+void loadTranslations() {
     // The system's dialogs (print dialog, file names in them) in the user's language.
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto *t = new QTranslator(qApp);
@@ -437,8 +418,7 @@ void loadTranslations()
 }
 } // namespace
 
-TPlatform::TPlatform(int &argc, char **argv)
-{
+TPlatform::TPlatform(int &argc, char **argv) {
     if (!qApp)
         ownedQApp = new GuardedApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -449,16 +429,14 @@ TPlatform::TPlatform(int &argc, char **argv)
     Application = new TApplication;
 }
 
-TPlatform::~TPlatform()
-{
+TPlatform::~TPlatform() {
     delete Application;
     Application = nullptr;
     delete ownedQApp;
     ownedQApp = nullptr;
 }
 
-void TPlatform::ResetApplication()
-{
+void TPlatform::ResetApplication() {
     delete Application;
     Application = new TApplication;
 }

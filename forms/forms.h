@@ -20,7 +20,7 @@ enum class TBorderStyle {
 };
 
 class TForm : public TWinControl {
-public:
+  public:
     TForm();
     ~TForm() override;
 
@@ -57,13 +57,14 @@ public:
     // Builds the window from its description; used by TApplication::CreateForm.
     template <class F> void Build(const FormLayout<F> &layout);
 
-protected:
+  protected:
     void CaptionChanged() override;
 
-private:
+  private:
     void SetName(const AnsiString &name);
-    void BuildWindow(const AnsiString &name, const AnsiString &caption, int clientWidth, int clientHeight, TColor color,
-                     TBorderStyle border, const TFontSpec &font, const char *icon);
+    void BuildWindow(const AnsiString &name, const AnsiString &caption, int clientWidth,
+                     int clientHeight, TColor color, TBorderStyle border, const TFontSpec &font,
+                     const char *icon);
     void PlaceOnDesktop();
 
     TColor color_ = clBtnFace;
@@ -74,7 +75,7 @@ private:
 };
 
 class TApplication : public TObject {
-public:
+  public:
     TApplication();
     ~TApplication() override; // destroys every window it owns
 
@@ -106,7 +107,7 @@ public:
 
     const std::vector<std::unique_ptr<TForm>> &Forms() const { return forms_; }
 
-private:
+  private:
     void Adopt(std::unique_ptr<TForm> form);
 
     AnsiString title_;
@@ -124,7 +125,7 @@ extern TApplication *Application;
 // Sets up the platform for a process: Qt's application object, fonts, translations and
 // the TApplication in Application. main() and tests make one.
 class TPlatform {
-public:
+  public:
     TPlatform(int &argc, char **argv);
     ~TPlatform();
     // A new application object in place of the old one (tests: a fresh start each time).
@@ -141,8 +142,7 @@ void WarningBox(const AnsiString &message);
 
 #include "layout.h"
 
-template <class F> void TForm::Build(const FormLayout<F> &layout)
-{
+template <class F> void TForm::Build(const FormLayout<F> &layout) {
     BuildWindow(layout.Name, layout.Caption, layout.ClientWidth, layout.ClientHeight, layout.Color,
                 layout.BorderStyle, layout.Font, layout.Icon);
     F &self = static_cast<F &>(*this);
@@ -155,8 +155,7 @@ template <class F> void TForm::Build(const FormLayout<F> &layout)
         OnShow = [&self, h = layout.OnShow](TObject *sender) { (self.*h)(sender); };
 }
 
-template <class F> void TApplication::CreateForm(F *&reference)
-{
+template <class F> void TApplication::CreateForm(F *&reference) {
     auto form = std::make_unique<F>();
     F *raw = form.get();
     reference = raw;

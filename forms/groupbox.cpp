@@ -4,16 +4,14 @@
 
 #include <QGroupBox>
 
-TGroupBox::TGroupBox(TWinControl *parent, AnsiString name) : TWinControl(parent, std::move(name))
-{
+TGroupBox::TGroupBox(TWinControl *parent, AnsiString name) : TWinControl(parent, std::move(name)) {
     auto *w = new QGroupBox(parent->ClientWidget());
     // No layout: children sit where their bounds say.
     w->setFlat(false);
     Attach(w);
 }
 
-void TGroupBox::CaptionChanged()
-{
+void TGroupBox::CaptionChanged() {
     // The caption as given, trailing blanks included.
     static_cast<QGroupBox *>(Widget())->setTitle(forms::toQt(caption_));
 }

@@ -5,9 +5,9 @@
 #include "controls.h"
 
 class TGroupBox : public TWinControl {
-public:
+  public:
     TGroupBox(TWinControl *parent, AnsiString name);
 
-protected:
+  protected:
     void CaptionChanged() override;
 };

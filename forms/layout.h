@@ -24,9 +24,7 @@ enum class TBorderStyle;
 template <class F> using Handler = void (F::*)(TObject *Sender);
 
 // One control of a description, with everything it needs to make itself.
-template <class F> struct ControlSpec {
-    std::function<void(F &form, TWinControl *parent)> Make;
-};
+template <class F> struct ControlSpec { std::function<void(F &form, TWinControl *parent)> Make; };
 
 template <class F> struct FormLayout {
     AnsiString Name; // the window's global reference, e.g. "Listek"
@@ -44,61 +42,49 @@ template <class F> struct FormLayout {
 
 // The description of one control of class C on form F, built step by step.
 template <class F, class C> class Spec {
-public:
+  public:
     using Field = std::function<C *&(F &)>;
 
     Spec(Field field, AnsiString name, TRect bounds, AnsiString caption)
         : field_(std::move(field)), name_(std::move(name)), bounds_(bounds),
-          caption_(std::move(caption))
-    {
-    }
+          caption_(std::move(caption)) {}
 
-    Spec &&tab(int order) &&
-    {
+    Spec &&tab(int order) && {
         return std::move(*this).with([order](F &, C &c) { c.SetTabOrder(order); });
     }
-    Spec &&font(TFontSpec f) &&
-    {
+    Spec &&font(TFontSpec f) && {
         return std::move(*this).with([f](F &, C &c) { c.SetFont(f); });
     }
-    Spec &&hint(AnsiString h) &&
-    {
+    Spec &&hint(AnsiString h) && {
         return std::move(*this).with([h](F &, C &c) { c.SetHint(h); });
     }
-    Spec &&visible(bool v) &&
-    {
+    Spec &&visible(bool v) && {
         return std::move(*this).with([v](F &, C &c) { c.SetVisible(v); });
     }
-    Spec &&enabled(bool e) &&
-    {
+    Spec &&enabled(bool e) && {
         return std::move(*this).with([e](F &, C &c) { c.SetEnabled(e); });
     }
     // Calls a setter of the control with a value: .set(&TEdit::SetMaxLength, 60).
-    template <class M, class V> Spec &&set(M setter, V value) &&
-    {
+    template <class M, class V> Spec &&set(M setter, V value) && {
         return std::move(*this).with([setter, value](F &, C &c) { (c.*setter)(value); });
     }
     // Binds an event of the control to a handler of the form.
-    template <class B> Spec &&on(TNotifyEvent B::*event, Handler<F> handler) &&
-    {
+    template <class B> Spec &&on(TNotifyEvent B::*event, Handler<F> handler) && {
         return std::move(*this).with([event, handler](F &form, C &c) {
             c.*event = [&form, handler](TObject *sender) { (form.*handler)(sender); };
         });
     }
     // Controls that lie inside this one.
-    Spec &&children(std::vector<ControlSpec<F>> inner) &&
-    {
+    Spec &&children(std::vector<ControlSpec<F>> inner) && {
         children_ = std::move(inner);
         return std::move(*this);
     }
-    Spec &&with(std::function<void(F &, C &)> step) &&
-    {
+    Spec &&with(std::function<void(F &, C &)> step) && {
         steps_.push_back(std::move(step));
         return std::move(*this);
     }
 
-    operator ControlSpec<F>() &&
-    {
+    operator ControlSpec<F>() && {
         return {[field = std::move(field_), name = std::move(name_), bounds = bounds_,
                  caption = std::move(caption_), steps = std::move(steps_),
                  inner = std::move(children_)](F &form, TWinControl *parent) {
@@ -118,7 +104,7 @@ public:
         }};
     }
 
-private:
+  private:
     Field field_;
     AnsiString name_;
     TRect bounds_;
@@ -129,8 +115,7 @@ private:
 
 // A control kept in a field of the form: control(&TListek::Label1, "Label1", {232, 24}, …).
 template <class F, class C>
-Spec<F, C> control(C *F::*field, AnsiString name, TRect bounds, AnsiString caption = {})
-{
+Spec<F, C> control(C *F::*field, AnsiString name, TRect bounds, AnsiString caption = {}) {
     return Spec<F, C>([field](F &f) -> C *& { return f.*field; }, std::move(name), bounds,
                       std::move(caption));
 }
@@ -138,7 +123,6 @@ Spec<F, C> control(C *F::*field, AnsiString name, TRect bounds, AnsiString capti
 // A control kept elsewhere, e.g. in an array of the form's family of like controls.
 template <class C, class F>
 Spec<F, C> control(std::function<C *&(F &)> field, AnsiString name, TRect bounds,
-                   AnsiString caption = {})
-{
+                   AnsiString caption = {}) {
     return Spec<F, C>(std::move(field), std::move(name), bounds, std::move(caption));
 }

@@ -9,18 +9,15 @@
 
 namespace {
 class PageWidget : public QTabWidget {
-public:
+  public:
     PageWidget(QWidget *parent, const std::vector<TTabSheet *> &pages)
-        : QTabWidget(parent), pages_(pages)
-    {
-    }
+        : QTabWidget(parent), pages_(pages) {}
     void showTabs(bool show) { tabBar()->setVisible(show); }
 
-protected:
+  protected:
     // Ctrl+Tab and Ctrl+Shift+Tab only visit pages whose tab is visible; with every tab
     // hidden they do nothing, so only the program changes the page.
-    void keyPressEvent(QKeyEvent *e) override
-    {
+    void keyPressEvent(QKeyEvent *e) override {
         const bool tabKey = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
         if (!(tabKey && (e->modifiers() & Qt::ControlModifier))) {
             QTabWidget::keyPressEvent(e);
@@ -40,44 +37,43 @@ protected:
         }
     }
 
-private:
+  private:
     const std::vector<TTabSheet *> &pages_;
 };
 } // namespace
 
 TPageControl::TPageControl(TWinControl *parent, AnsiString name)
-    : TWinControl(parent, std::move(name))
-{
+    : TWinControl(parent, std::move(name)) {
     auto *w = new PageWidget(parent->ClientWidget(), pages_);
     QObject::connect(w, &QTabWidget::currentChanged, w, [this] { PageChanged(); });
     Attach(w);
 }
 
-int TPageControl::PageCount() const { return int(pages_.size()); }
+int TPageControl::PageCount() const {
+    return int(pages_.size());
+}
 
-TTabSheet *TPageControl::Pages(int index) const { return pages_.at(std::size_t(index)); }
+TTabSheet *TPageControl::Pages(int index) const {
+    return pages_.at(std::size_t(index));
+}
 
-int TPageControl::ActivePageIndex() const
-{
+int TPageControl::ActivePageIndex() const {
     return static_cast<QTabWidget *>(Widget())->currentIndex();
 }
 
-void TPageControl::SetActivePageIndex(int index)
-{
+void TPageControl::SetActivePageIndex(int index) {
     programmatic_ = true;
     static_cast<QTabWidget *>(Widget())->setCurrentIndex(index);
     programmatic_ = false;
     PageChanged(false);
 }
 
-TTabSheet *TPageControl::ActivePage() const
-{
+TTabSheet *TPageControl::ActivePage() const {
     const int i = ActivePageIndex();
     return i >= 0 ? pages_[std::size_t(i)] : nullptr;
 }
 
-void TPageControl::AddPage(TTabSheet *sheet)
-{
+void TPageControl::AddPage(TTabSheet *sheet) {
     pages_.push_back(sheet);
     programmatic_ = true;
     static_cast<QTabWidget *>(Widget())->addTab(sheet->Widget(), forms::toQt(sheet->Caption()));
@@ -85,8 +81,7 @@ void TPageControl::AddPage(TTabSheet *sheet)
     PageChanged(false);
 }
 
-void TPageControl::PageChanged(bool byUser)
-{
+void TPageControl::PageChanged(bool byUser) {
     const int current = ActivePageIndex();
     for (std::size_t i = 0; i < pages_.size(); ++i)
         pages_[i]->SetVisibleFlag(int(i) == current);
@@ -94,8 +89,7 @@ void TPageControl::PageChanged(bool byUser)
         Guarded(OnChange, this);
 }
 
-void TPageControl::UpdateTabStrip()
-{
+void TPageControl::UpdateTabStrip() {
     bool any = false;
     auto *w = static_cast<PageWidget *>(Widget());
     for (std::size_t i = 0; i < pages_.size(); ++i) {
@@ -111,8 +105,7 @@ void TPageControl::UpdateTabStrip()
 }
 
 TTabSheet::TTabSheet(TWinControl *parent, AnsiString name)
-    : TWinControl(parent, std::move(name)), pageControl_(dynamic_cast<TPageControl *>(parent))
-{
+    : TWinControl(parent, std::move(name)), pageControl_(dynamic_cast<TPageControl *>(parent)) {
     auto *w = new QWidget;
     // Filled with the window's colour, which the labels on the page fill their own
     // rectangles with; the style's lighter pane would frame every label in grey.
@@ -126,8 +119,7 @@ TTabSheet::TTabSheet(TWinControl *parent, AnsiString name)
     pageControl_->AddPage(this);
 }
 
-int TTabSheet::PageIndex() const
-{
+int TTabSheet::PageIndex() const {
     const auto &p = pageControl_->pages_;
     for (std::size_t i = 0; i < p.size(); ++i)
         if (p[i] == this)
@@ -135,14 +127,12 @@ int TTabSheet::PageIndex() const
     return -1;
 }
 
-void TTabSheet::SetTabVisible(bool visible)
-{
+void TTabSheet::SetTabVisible(bool visible) {
     tabVisible_ = visible;
     pageControl_->UpdateTabStrip();
 }
 
-void TTabSheet::CaptionChanged()
-{
+void TTabSheet::CaptionChanged() {
     static_cast<QTabWidget *>(pageControl_->Widget())
         ->setTabText(PageIndex(), forms::toQt(caption_));
 }

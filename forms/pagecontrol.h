@@ -7,7 +7,7 @@
 class TTabSheet;
 
 class TPageControl : public TWinControl {
-public:
+  public:
     TPageControl(TWinControl *parent, AnsiString name);
 
     int PageCount() const;
@@ -19,7 +19,7 @@ public:
     // Runs after the user has switched to another tab.
     TNotifyEvent OnChange;
 
-private:
+  private:
     friend class TTabSheet;
     void AddPage(TTabSheet *sheet);
     void PageChanged(bool byUser = true);
@@ -29,7 +29,7 @@ private:
 };
 
 class TTabSheet : public TWinControl {
-public:
+  public:
     TTabSheet(TWinControl *parent, AnsiString name);
 
     int PageIndex() const;
@@ -37,10 +37,10 @@ public:
     void SetTabVisible(bool visible);
     TPageControl *PageControl() const { return pageControl_; }
 
-protected:
+  protected:
     void CaptionChanged() override;
 
-private:
+  private:
     friend class TPageControl;
     TPageControl *pageControl_;
     bool tabVisible_ = true;

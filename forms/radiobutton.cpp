@@ -9,8 +9,7 @@ namespace {
 // The group of the buttons directly on one parent. Qt's own auto-exclusive grouping
 // reaches into nested boxes (a button on a page would turn off one inside a group box on
 // that page), so each parent gets an exclusive group of its own.
-QButtonGroup *groupOf(QWidget *parent)
-{
+QButtonGroup *groupOf(QWidget *parent) {
     static const QString name = QStringLiteral("forms.radiogroup");
     if (auto *g = parent->findChild<QButtonGroup *>(name, Qt::FindDirectChildrenOnly))
         return g;
@@ -22,8 +21,7 @@ QButtonGroup *groupOf(QWidget *parent)
 } // namespace
 
 TRadioButton::TRadioButton(TWinControl *parent, AnsiString name)
-    : TControl(parent, std::move(name))
-{
+    : TControl(parent, std::move(name)) {
     // A caption wider than the button is cut off, as on the old desktops.
     auto *w = new QRadioButton(parent->ClientWidget());
     // The group below decides; auto-exclusive only tells screen readers it is a radio
@@ -44,10 +42,11 @@ TRadioButton::TRadioButton(TWinControl *parent, AnsiString name)
     Attach(w);
 }
 
-bool TRadioButton::Checked() const { return static_cast<QRadioButton *>(Widget())->isChecked(); }
+bool TRadioButton::Checked() const {
+    return static_cast<QRadioButton *>(Widget())->isChecked();
+}
 
-void TRadioButton::SetChecked(bool checked)
-{
+void TRadioButton::SetChecked(bool checked) {
     auto *w = static_cast<QRadioButton *>(Widget());
     if (!checked && w->isChecked()) {
         // An exclusive group keeps its checked button on; the program may still turn
@@ -61,7 +60,6 @@ void TRadioButton::SetChecked(bool checked)
     w->setChecked(checked);
 }
 
-void TRadioButton::CaptionChanged()
-{
+void TRadioButton::CaptionChanged() {
     static_cast<QRadioButton *>(Widget())->setText(forms::toQt(caption_));
 }

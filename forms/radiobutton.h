@@ -5,7 +5,7 @@
 #include "controls.h"
 
 class TRadioButton : public TControl {
-public:
+  public:
     TRadioButton(TWinControl *parent, AnsiString name);
 
     bool Checked() const;
@@ -16,9 +16,9 @@ public:
     // button that is on already runs nothing, nor do the buttons it turns off.
     TNotifyEvent OnClick;
 
-protected:
+  protected:
     void CaptionChanged() override;
 
-private:
+  private:
     bool checkedBeforePress_ = false;
 };

@@ -10,8 +10,7 @@
 #include <random>
 
 namespace forms {
-QString toQt(std::string_view ansi)
-{
+QString toQt(std::string_view ansi) {
     QString out;
     out.reserve(qsizetype(ansi.size()));
     for (unsigned char b : ansi) {
@@ -23,8 +22,7 @@ QString toQt(std::string_view ansi)
     return out;
 }
 
-AnsiString fromQt(const QString &text, bool *ok)
-{
+AnsiString fromQt(const QString &text, bool *ok) {
     AnsiString out;
     out.reserve(std::size_t(text.size()));
     bool good = true;
@@ -41,8 +39,7 @@ AnsiString fromQt(const QString &text, bool *ok)
 }
 } // namespace forms
 
-AnsiString operator""_cp(const char *utf8, std::size_t length)
-{
+AnsiString operator""_cp(const char *utf8, std::size_t length) {
     bool ok = false;
     AnsiString s = Utf8ToAnsi(std::string_view(utf8, length), &ok);
     if (!ok) {
@@ -52,23 +49,22 @@ AnsiString operator""_cp(const char *utf8, std::size_t length)
     return s;
 }
 
-AnsiString Utf8ToAnsi(std::string_view utf8, bool *ok)
-{
+AnsiString Utf8ToAnsi(std::string_view utf8, bool *ok) {
     return forms::fromQt(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), ok);
 }
 
-std::string AnsiToUtf8(std::string_view ansi) { return forms::toQt(ansi).toStdString(); }
+std::string AnsiToUtf8(std::string_view ansi) {
+    return forms::toQt(ansi).toStdString();
+}
 
-AnsiString FormatMessage(std::string_view pattern, std::string_view argument)
-{
+AnsiString FormatMessage(std::string_view pattern, std::string_view argument) {
     AnsiString out(pattern);
     if (auto at = out.find("%s"); at != AnsiString::npos)
         out.replace(at, 2, argument);
     return out;
 }
 
-AnsiString FormatMessage(std::string_view pattern, long long argument)
-{
+AnsiString FormatMessage(std::string_view pattern, long long argument) {
     AnsiString out(pattern);
     if (auto at = out.find("%d"); at != AnsiString::npos)
         out.replace(at, 2, std::to_string(argument));
@@ -76,23 +72,22 @@ AnsiString FormatMessage(std::string_view pattern, long long argument)
 }
 
 namespace {
-std::mt19937_64 &generator()
-{
+std::mt19937_64 &generator() {
     static std::mt19937_64 g(1);
     return g;
 }
 } // namespace
 
-void Randomize()
-{
+void Randomize() {
     // The time of day in UTC, to the millisecond.
     generator().seed(std::uint64_t(QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay()));
 }
 
-void RandSeed(std::uint64_t seed) { generator().seed(seed); }
+void RandSeed(std::uint64_t seed) {
+    generator().seed(seed);
+}
 
-int Random(int range)
-{
+int Random(int range) {
     if (range <= 0)
         return 0;
     // uniform_int_distribution rejects the uneven tail, so no position is favoured.

@@ -21,24 +21,24 @@ std::string AnsiToUtf8(std::string_view ansi);
 
 // The base of every exception the framework raises; Message is Windows-1250 text.
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(AnsiString message) : Message(std::move(message)) {}
     const char *what() const noexcept override { return Message.c_str(); }
     AnsiString Message;
 };
 
-#define FORMS_EXCEPTION(Name, Base)                                                               \
+#define FORMS_EXCEPTION(Name, Base)                                                                \
     class Name : public Base {                                                                     \
-    public:                                                                                        \
+      public:                                                                                      \
         using Base::Base;                                                                          \
     };
 FORMS_EXCEPTION(EListError, Exception)        // "List index out of bounds (%d)"
 FORMS_EXCEPTION(EStringListError, EListError) // "Unable to insert a line"
 FORMS_EXCEPTION(EStreamError, Exception)
-FORMS_EXCEPTION(EFOpenError, EStreamError)   // "Cannot open file %s"
-FORMS_EXCEPTION(EFCreateError, EStreamError) // "Cannot create file %s"
-FORMS_EXCEPTION(EWriteError, EStreamError)   // "Stream write error"
-FORMS_EXCEPTION(EReadError, EStreamError)    // "Stream read error"
+FORMS_EXCEPTION(EFOpenError, EStreamError)    // "Cannot open file %s"
+FORMS_EXCEPTION(EFCreateError, EStreamError)  // "Cannot create file %s"
+FORMS_EXCEPTION(EWriteError, EStreamError)    // "Stream write error"
+FORMS_EXCEPTION(EReadError, EStreamError)     // "Stream read error"
 FORMS_EXCEPTION(EInvalidOperation, Exception) // "Cannot make a visible window modal"
 FORMS_EXCEPTION(EPrinter, Exception)          // printer failures
 FORMS_EXCEPTION(EOutOfMemory, Exception)      // "Out of memory"

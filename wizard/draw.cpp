@@ -11,23 +11,20 @@ TLabel *TListek::*const DishField[7] = {&TListek::Label13, &TListek::Label14, &T
                                         &TListek::Label19};
 
 // The kind's list in the run's editor.
-TStrings &DishList(DishCategory kind)
-{
+TStrings &DishList(DishCategory kind) {
     TListBox *const boxes[3] = {Jidla->ListBox1, Jidla->ListBox2, Jidla->ListBox3};
     return *boxes[Index(kind)]->Items();
 }
 } // namespace
 
-AnsiString ShortageWarning(DishCategory kind)
-{
+AnsiString ShortageWarning(DishCategory kind) {
     static const AnsiString first[3] = {"Málo jídel v seznamu Maso !"_cp,
                                         "Málo jídel v seznamu Bezmasá jídla !"_cp,
                                         "Málo jídel v seznamu Sladká jídla !"_cp};
     return first[Index(kind)] + '\r' + "Rozšiřte seznam a spusťte průvodce znovu."_cp;
 }
 
-void Draw(int day, DishCategory kind)
-{
+void Draw(int day, DishCategory kind) {
     TStrings &list = DishList(kind);
     // Reseeded for every draw, so a draw depends on the moment of the click alone.
     Randomize();

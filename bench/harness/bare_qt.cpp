@@ -15,16 +15,15 @@
 
 namespace {
 class Window : public QWidget {
-public:
+  public:
     bool painted = false;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *) override { painted = true; }
 };
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const bool text = argc > 1 && std::strcmp(argv[1], "text") == 0;
     QApplication app(argc, argv);
     Window window;
@@ -32,11 +31,11 @@ int main(int argc, char **argv)
     window.setWindowTitle(QStringLiteral("bare"));
     if (text)
         (new QPushButton(QStringLiteral("Vytvoř pokrmák"), &window))->setGeometry(224, 40, 137, 33);
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                     &app, [&] {
-                         if (window.painted)
-                             QMetaObject::invokeMethod(&app, &QApplication::quit, Qt::QueuedConnection);
-                     });
+    QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app, [&] {
+            if (window.painted)
+                QMetaObject::invokeMethod(&app, &QApplication::quit, Qt::QueuedConnection);
+        });
     window.show();
     return app.exec();
 }

@@ -14,8 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc < 2 || (std::strcmp(argv[1], "editor") != 0 && std::strcmp(argv[1], "load") != 0)) {
         std::fprintf(stderr, "usage: %s editor | load\n", argv[0]);
         return 2;

@@ -13,14 +13,12 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point start)
-{
+double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc < 3 || (std::strcmp(argv[1], "save") == 0 && argc < 4)) {
         std::fprintf(stderr, "usage: %s load FILE | save FILE OUT\n", argv[0]);
         return 2;

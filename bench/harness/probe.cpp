@@ -12,13 +12,12 @@ namespace probe {
 namespace {
 
 class PaintWatch : public QObject {
-public:
+  public:
     explicit PaintWatch(std::function<QWidget *()> window) : window_(std::move(window)) {}
     bool painted = false;
     Clock::time_point shownAt{};
 
-    bool eventFilter(QObject *target, QEvent *event) override
-    {
+    bool eventFilter(QObject *target, QEvent *event) override {
         const bool show = event->type() == QEvent::Show && shownAt == Clock::time_point{};
         if (show || (!painted && event->type() == QEvent::Paint)) {
             auto *widget = qobject_cast<QWidget *>(target);
@@ -31,7 +30,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::function<QWidget *()> window_;
 };
 
@@ -39,8 +38,7 @@ PaintWatch *watch = nullptr;
 
 } // namespace
 
-void failOnMessageBox()
-{
+void failOnMessageBox() {
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     if (!box)
         return;
@@ -50,18 +48,20 @@ void failOnMessageBox()
     std::_Exit(3);
 }
 
-void watchPaint(std::function<QWidget *()> window)
-{
+void watchPaint(std::function<QWidget *()> window) {
     watch = new PaintWatch(std::move(window));
     qApp->installEventFilter(watch);
 }
 
-bool painted() { return watch && watch->painted; }
+bool painted() {
+    return watch && watch->painted;
+}
 
-Clock::time_point shownAt() { return watch ? watch->shownAt : Clock::time_point{}; }
+Clock::time_point shownAt() {
+    return watch ? watch->shownAt : Clock::time_point{};
+}
 
-int rowsShownIn(const std::string &window)
-{
+int rowsShownIn(const std::string &window) {
     int rows = 0;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top->objectName() != QString::fromStdString(window))

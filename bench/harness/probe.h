@@ -11,8 +11,7 @@ namespace probe {
 
 using Clock = std::chrono::steady_clock;
 
-inline double msSince(Clock::time_point start)
-{
+inline double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 

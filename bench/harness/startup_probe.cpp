@@ -15,8 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const auto start = probe::Clock::now();
     const bool phases = argc > 1 && std::strcmp(argv[1], "phases") == 0;
     TPlatform platform(argc, argv);

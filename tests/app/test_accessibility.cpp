@@ -13,9 +13,8 @@
 
 class TestAccessibility : public QObject {
     Q_OBJECT
-private slots:
-    void init()
-    {
+  private slots:
+    void init() {
         TPlatform::ResetApplication();
         // Lists to load, or the editor would stop at its warnings.
         for (const char *name : {"maso.dat", "bezmasa.dat", "sladka.dat"}) {
@@ -24,8 +23,7 @@ private slots:
         }
     }
 
-    void controlsHaveRolesAndNames_data()
-    {
+    void controlsHaveRolesAndNames_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("role");
@@ -49,8 +47,7 @@ private slots:
         row("Pruvodce", "Edit2", QAccessible::EditableText, "Ne");
         row("Listek", "Label6", QAccessible::StaticText, "Pondělí   :");
     }
-    void controlsHaveRolesAndNames()
-    {
+    void controlsHaveRolesAndNames() {
         QFETCH(QString, window);
         QFETCH(QString, control);
         QFETCH(int, role);
@@ -73,8 +70,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     TPlatform platform(argc, argv);
     TestAccessibility test;
     return QTest::qExec(&test, argc, argv);

@@ -8,15 +8,13 @@
 
 class TestSamples : public QObject {
     Q_OBJECT
-private slots:
-    void storedAsTheProgramStoresThem_data()
-    {
+  private slots:
+    void storedAsTheProgramStoresThem_data() {
         QTest::addColumn<QString>("file");
         for (const char *f : {"maso.dat", "bezmasa.dat", "sladka.dat"})
             QTest::newRow(f) << QStringLiteral(SAMPLES_DIR "/%1").arg(QLatin1String(f));
     }
-    void storedAsTheProgramStoresThem()
-    {
+    void storedAsTheProgramStoresThem() {
         QFETCH(QString, file);
         QFile f(file);
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));

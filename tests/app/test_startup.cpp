@@ -11,23 +11,21 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
 namespace {
 const QString WarningText = QStringLiteral("Chyba při otevírání souboru :\n%1");
 
-void writeFile(const char *name, const QByteArray &bytes)
-{
+void writeFile(const char *name, const QByteArray &bytes) {
     QFile f(QString::fromLatin1(name));
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
 
-void writeLists()
-{
+void writeLists() {
     writeFile("maso.dat", "a\r\n");
     writeFile("bezmasa.dat", "b\r\n");
     writeFile("sladka.dat", "c\r\n");
@@ -35,11 +33,10 @@ void writeLists()
 
 // A window for the modal rules: its button runs whatever the test puts in `onClick`.
 class TProbe : public TForm {
-public:
+  public:
     TButton *Button1 = nullptr;
     std::function<void()> onClick;
-    void Button1Click(TObject *)
-    {
+    void Button1Click(TObject *) {
         if (onClick)
             onClick();
     }
@@ -60,16 +57,14 @@ const FormLayout<TProbe> TProbe::Layout = {
 
 class TestStartup : public QObject {
     Q_OBJECT
-private slots:
-    void init()
-    {
+  private slots:
+    void init() {
         TPlatform::ResetApplication();
         for (const char *f : {"maso.dat", "bezmasa.dat", "sladka.dat"})
             QFile::remove(QString::fromLatin1(f));
     }
 
-    void missingFilesWarnInCategoryOrderBeforeTheMainWindow()
-    {
+    void missingFilesWarnInCategoryOrderBeforeTheMainWindow() {
         ScriptedUser user;
         bool mainShownEarly = false;
         auto checkHidden = [&] { mainShownEarly |= HL_form && HL_form->Visible(); };
@@ -83,8 +78,7 @@ private slots:
         QCOMPARE(Application->MainForm(), static_cast<TForm *>(HL_form));
     }
 
-    void mainWindowLayout()
-    {
+    void mainWindowLayout() {
         writeLists();
         ScriptedUser user;
         user.on("Pokrmák").act([] {
@@ -98,7 +92,10 @@ private slots:
                 const char *hint;
             };
             const Expect expected[] = {
-                {"Button4", {224, 40, 137, 33}, "Vytvoř pokrmák", "Spustí průvodce pro vytvoření pokrmáku"},
+                {"Button4",
+                 {224, 40, 137, 33},
+                 "Vytvoř pokrmák",
+                 "Spustí průvodce pro vytvoření pokrmáku"},
                 {"Button1", {224, 112, 137, 33}, "Seznam  jídel", "Otevře možnosti seznamu jídel"},
                 {"Button2", {224, 184, 137, 33}, "Konec", "Ukončí program"},
                 {"BitBtn1", {8, 8, 25, 25}, "", "Info"},
@@ -119,8 +116,7 @@ private slots:
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
 
-    void closeBoxEndsTheProgramLikeKonec()
-    {
+    void closeBoxEndsTheProgramLikeKonec() {
         writeLists();
         ScriptedUser user;
         user.on("Pokrmák").closeWindow();
@@ -129,8 +125,7 @@ private slots:
         QVERIFY(Application->Terminated());
     }
 
-    void infoWindowBlocksTheMainWindowUntilClosed()
-    {
+    void infoWindowBlocksTheMainWindowUntilClosed() {
         writeLists();
         ScriptedUser user;
         user.on("Pokrmák").click("BitBtn1");
@@ -155,22 +150,25 @@ private slots:
         QCOMPARE(infos, 2);
     }
 
-    void modalCloseTakesEffectAfterTheHandlerReturns()
-    {
+    void modalCloseTakesEffectAfterTheHandlerReturns() {
         Application->CreateForm(Probe);
         QStringList events;
         Probe->onClick = [&] {
             Probe->Close();
-            events << QStringLiteral("closed, still %1").arg(Probe->Visible() ? "visible" : "hidden");
+            events
+                << QStringLiteral("closed, still %1").arg(Probe->Visible() ? "visible" : "hidden");
             // A window opened after Close still runs its whole loop first.
             Application->CreateForm(Inner);
             Inner->onClick = [&] { Inner->Close(); };
             Inner->ShowModal();
-            events << QStringLiteral("inner done, outer %1").arg(Probe->Visible() ? "visible" : "hidden");
+            events << QStringLiteral("inner done, outer %1")
+                          .arg(Probe->Visible() ? "visible" : "hidden");
         };
         ScriptedUser user;
         user.on("Probe").click("Button1");
-        user.on("Probe").act([] { QVERIFY(!Probe->FormEnabled()); }).click("Button1"); // the inner one
+        user.on("Probe")
+            .act([] { QVERIFY(!Probe->FormEnabled()); })
+            .click("Button1"); // the inner one
         const int result = Probe->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         QCOMPARE(result, int(mrCancel));
@@ -182,8 +180,7 @@ private slots:
         }());
     }
 
-    void terminateEndsNestedModalLoops()
-    {
+    void terminateEndsNestedModalLoops() {
         Application->CreateForm(Probe);
         TProbe *outer = Probe;
         int innerResult = -1;
@@ -203,8 +200,7 @@ private slots:
         QVERIFY(Application->Terminated());
     }
 
-    void failureBoxText_data()
-    {
+    void failureBoxText_data() {
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QByteArray>("shown");
         QTest::newRow("letter") << QByteArray("Cannot create file maso.dat")
@@ -220,15 +216,13 @@ private slots:
         QTest::newRow("Czech letter") << QByteArray("chyb\xec") << QByteArray("chyb\xec.");
         QTest::newRow("empty") << QByteArray() << QByteArray();
     }
-    void failureBoxText()
-    {
+    void failureBoxText() {
         QFETCH(QByteArray, message);
         QFETCH(QByteArray, shown);
         QCOMPARE(QByteArray::fromStdString(FailureText(message.toStdString())), shown);
     }
 
-    void failureInAHandlerShowsTheBoxAndTheWindowGoesOn()
-    {
+    void failureInAHandlerShowsTheBoxAndTheWindowGoesOn() {
         Application->SetTitle("Pokrmák"_cp);
         Application->CreateForm(Probe);
         int after = 0;
@@ -238,34 +232,36 @@ private slots:
         };
         ScriptedUser user;
         user.on("Probe").click("Button1");
-        user.on("Pokrmák", "Cannot create file maso.dat.").act([] {
-            auto *box = qobject_cast<QMessageBox *>(ScriptedUser::topWindow());
-            QCOMPARE(box->icon(), QMessageBox::Critical);
-            QCOMPARE(box->buttons().size(), 1);
-        }).press("OK");
+        user.on("Pokrmák", "Cannot create file maso.dat.")
+            .act([] {
+                auto *box = qobject_cast<QMessageBox *>(ScriptedUser::topWindow());
+                QCOMPARE(box->icon(), QMessageBox::Critical);
+                QCOMPARE(box->buttons().size(), 1);
+            })
+            .press("OK");
         user.on("Probe").act([] { QVERIFY(Probe->Visible()); }).closeWindow();
         Probe->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         QCOMPARE(after, 0);
     }
 
-    void desktopCentreRule()
-    {
+    void desktopCentreRule() {
         Application->CreateForm(Probe);
         ScriptedUser user;
-        user.on("Probe").act([] {
-            const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
-            const QRect frame = Probe->Widget()->frameGeometry();
-            QCOMPARE(frame.x(), (desk.width() - frame.width()) / 2);
-            QCOMPARE(frame.y(), (desk.height() - frame.height()) / 2);
-        }).closeWindow();
+        user.on("Probe")
+            .act([] {
+                const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
+                const QRect frame = Probe->Widget()->frameGeometry();
+                QCOMPARE(frame.x(), (desk.width() - frame.width()) / 2);
+                QCOMPARE(frame.y(), (desk.height() - frame.height()) / 2);
+            })
+            .closeWindow();
         Probe->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
 };
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     TPlatform platform(argc, argv);
     TestStartup test;
     return QTest::qExec(&test, argc, argv);

@@ -13,8 +13,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 namespace {
-QString describe(QWidget *w)
-{
+QString describe(QWidget *w) {
     if (!w)
         return QStringLiteral("no window");
     QString s = QStringLiteral("window '%1'").arg(w->windowTitle());
@@ -23,16 +22,14 @@ QString describe(QWidget *w)
     return s;
 }
 
-QString textOf(QWidget *w)
-{
+QString textOf(QWidget *w) {
     if (auto *box = qobject_cast<QMessageBox *>(w))
         return box->text();
     return QString();
 }
 
 // Ends every loop so that a failed script lets the test finish.
-void abandon()
-{
+void abandon() {
     if (Application)
         Application->Terminate();
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -41,39 +38,33 @@ void abandon()
 }
 } // namespace
 
-void ScriptedUser::closeBox(QWidget *window)
-{
+void ScriptedUser::closeBox(QWidget *window) {
     // As the window system delivers it, so a window blocked by a modal one stays open.
     QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
         window->windowHandle());
 }
 
-ScriptedUser::ScriptedUser()
-{
+ScriptedUser::ScriptedUser() {
     Application->OnIdle = [this] { idle(); };
 }
 
-ScriptedUser::~ScriptedUser()
-{
+ScriptedUser::~ScriptedUser() {
     if (Application)
         Application->OnIdle = nullptr;
 }
 
-ScriptedUser &ScriptedUser::on(const QString &title, const QString &text)
-{
+ScriptedUser &ScriptedUser::on(const QString &title, const QString &text) {
     title_ = title;
     text_ = text;
     return *this;
 }
 
-ScriptedUser &ScriptedUser::add(QString what, std::function<void(QWidget *)> run)
-{
+ScriptedUser &ScriptedUser::add(QString what, std::function<void(QWidget *)> run) {
     steps_.push_back({title_, text_, std::move(what), std::move(run)});
     return *this;
 }
 
-QWidget *ScriptedUser::topWindow()
-{
+QWidget *ScriptedUser::topWindow() {
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
     if (QWidget *active = QApplication::activeWindow())
@@ -81,8 +72,7 @@ QWidget *ScriptedUser::topWindow()
     return nullptr;
 }
 
-QWidget *ScriptedUser::find(QWidget *window, const QString &objectName)
-{
+QWidget *ScriptedUser::find(QWidget *window, const QString &objectName) {
     if (!window)
         return nullptr;
     if (window->objectName() == objectName)
@@ -90,16 +80,14 @@ QWidget *ScriptedUser::find(QWidget *window, const QString &objectName)
     return window->findChild<QWidget *>(objectName);
 }
 
-void ScriptedUser::clickThroughWindow(QWidget *widget, QPoint pos)
-{
+void ScriptedUser::clickThroughWindow(QWidget *widget, QPoint pos) {
     QWidget *top = widget->window();
     QWindow *handle = top->windowHandle();
     const QPoint at = widget->mapTo(top, pos);
     QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
 }
 
-ScriptedUser &ScriptedUser::click(const QString &objectName)
-{
+ScriptedUser &ScriptedUser::click(const QString &objectName) {
     return add(QStringLiteral("click %1").arg(objectName), [this, objectName](QWidget *window) {
         QWidget *w = find(window, objectName);
         if (!w)
@@ -108,20 +96,18 @@ ScriptedUser &ScriptedUser::click(const QString &objectName)
     });
 }
 
-ScriptedUser &ScriptedUser::clickAt(const QString &objectName, QPoint pos)
-{
+ScriptedUser &ScriptedUser::clickAt(const QString &objectName, QPoint pos) {
     return add(QStringLiteral("click %1 at %2,%3").arg(objectName).arg(pos.x()).arg(pos.y()),
                [this, objectName, pos](QWidget *window) {
                    QWidget *w = find(window, objectName);
                    if (!w)
-                       return fail(QStringLiteral("no control %1 in %2")
-                                       .arg(objectName, describe(window)));
+                       return fail(
+                           QStringLiteral("no control %1 in %2").arg(objectName, describe(window)));
                    clickThroughWindow(w, pos);
                });
 }
 
-ScriptedUser &ScriptedUser::press(const QString &buttonText)
-{
+ScriptedUser &ScriptedUser::press(const QString &buttonText) {
     return add(QStringLiteral("press '%1'").arg(buttonText), [this, buttonText](QWidget *window) {
         for (auto *b : window->findChildren<QAbstractButton *>()) {
             QString t = b->text();
@@ -135,52 +121,44 @@ ScriptedUser &ScriptedUser::press(const QString &buttonText)
     });
 }
 
-ScriptedUser &ScriptedUser::type(const QString &objectName, const QString &text)
-{
-    return add(QStringLiteral("type '%1' into %2").arg(text, objectName),
-               [this, objectName, text](QWidget *window) {
-                   QWidget *w = find(window, objectName);
-                   if (!w)
-                       return fail(QStringLiteral("no control %1 in %2")
-                                       .arg(objectName, describe(window)));
-                   w->setFocus(Qt::MouseFocusReason);
-                   // QTest::keyClicks cannot type Czech letters; events carrying the text can.
-                   for (QChar ch : text) {
-                       QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, ch);
-                       QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, ch);
-                       QApplication::sendEvent(w, &press);
-                       QApplication::sendEvent(w, &release);
-                   }
-               });
+ScriptedUser &ScriptedUser::type(const QString &objectName, const QString &text) {
+    return add(QStringLiteral("type '%1' into %2").arg(text, objectName), [this, objectName,
+                                                                           text](QWidget *window) {
+        QWidget *w = find(window, objectName);
+        if (!w)
+            return fail(QStringLiteral("no control %1 in %2").arg(objectName, describe(window)));
+        w->setFocus(Qt::MouseFocusReason);
+        // QTest::keyClicks cannot type Czech letters; events carrying the text can.
+        for (QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, ch);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, ch);
+            QApplication::sendEvent(w, &press);
+            QApplication::sendEvent(w, &release);
+        }
+    });
 }
 
-ScriptedUser &ScriptedUser::key(const QString &objectName, int key, int modifiers)
-{
+ScriptedUser &ScriptedUser::key(const QString &objectName, int key, int modifiers) {
     return add(QStringLiteral("key %1 in %2").arg(key).arg(objectName),
                [this, objectName, key, modifiers](QWidget *window) {
                    QWidget *w = find(window, objectName);
                    if (!w)
-                       return fail(QStringLiteral("no control %1 in %2")
-                                       .arg(objectName, describe(window)));
+                       return fail(
+                           QStringLiteral("no control %1 in %2").arg(objectName, describe(window)));
                    w->setFocus(Qt::TabFocusReason);
                    QTest::keyClick(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
                });
 }
 
-ScriptedUser &ScriptedUser::closeWindow()
-{
-    return add(QStringLiteral("close box"), [](QWidget *window) {
-        closeBox(window);
-    });
+ScriptedUser &ScriptedUser::closeWindow() {
+    return add(QStringLiteral("close box"), [](QWidget *window) { closeBox(window); });
 }
 
-ScriptedUser &ScriptedUser::act(std::function<void()> action)
-{
+ScriptedUser &ScriptedUser::act(std::function<void()> action) {
     return add(QStringLiteral("action"), [action = std::move(action)](QWidget *) { action(); });
 }
 
-QString ScriptedUser::failure() const
-{
+QString ScriptedUser::failure() const {
     if (!failure_.isEmpty())
         return failure_;
     if (next_ < steps_.size())
@@ -190,15 +168,13 @@ QString ScriptedUser::failure() const
     return QString();
 }
 
-void ScriptedUser::fail(const QString &why)
-{
+void ScriptedUser::fail(const QString &why) {
     if (failure_.isEmpty())
         failure_ = QStringLiteral("step %1: %2").arg(next_).arg(why);
     abandon();
 }
 
-void ScriptedUser::idle()
-{
+void ScriptedUser::idle() {
     if (!failure_.isEmpty() || next_ >= steps_.size())
         return;
     const Step &step = steps_[next_];
@@ -226,5 +202,6 @@ void ScriptedUser::idle()
     auto run = step.run; // the step may open a loop that runs the next steps
     run(top);
     // Wake the loop so it looks at its exit condition again after the step.
-    QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] {}, Qt::QueuedConnection);
 }

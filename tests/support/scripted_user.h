@@ -20,7 +20,7 @@
 class QWidget;
 
 class ScriptedUser {
-public:
+  public:
     ScriptedUser();
     ~ScriptedUser();
     ScriptedUser(const ScriptedUser &) = delete;
@@ -60,7 +60,7 @@ public:
     // The window's close box, as the window system delivers it.
     static void closeBox(QWidget *window);
 
-private:
+  private:
     struct Step {
         QString title;
         QString text;

@@ -17,19 +17,20 @@ constexpr int Draws = 70000;
 
 // Chi-square at significance 0.001 by degrees of freedom: a fair draw exceeds it once in
 // a thousand seeds, a biased one of this size nearly always.
-double bound(int freedom)
-{
+double bound(int freedom) {
     switch (freedom) {
-    case 2: return 13.816;
-    case 6: return 22.458;
-    case 9: return 27.877;
+    case 2:
+        return 13.816;
+    case 6:
+        return 22.458;
+    case 9:
+        return 27.877;
     }
     qFatal("no bound for %d degrees of freedom", freedom);
 }
 
 // Counts draws of positions 0 .. n-1 into `bins` equal ranges and returns chi-square.
-double chiSquare(const std::function<long long()> &draw, long long n, int bins)
-{
+double chiSquare(const std::function<long long()> &draw, long long n, int bins) {
     std::vector<long long> counts(std::size_t(bins), 0);
     for (int k = 0; k < Draws; ++k) {
         const long long i = draw();
@@ -46,16 +47,14 @@ double chiSquare(const std::function<long long()> &draw, long long n, int bins)
 
 // The program's way: reseeded before every draw; consecutive seeds stand for
 // consecutive milliseconds of the clock.
-std::function<long long()> reseededEachDraw(int n, std::uint64_t firstSeed)
-{
+std::function<long long()> reseededEachDraw(int n, std::uint64_t firstSeed) {
     return [n, seed = firstSeed]() mutable {
         RandSeed(seed++);
         return (long long)Random(n);
     };
 }
 
-std::function<long long()> oneSeed(int n, std::uint64_t seed)
-{
+std::function<long long()> oneSeed(int n, std::uint64_t seed) {
     // Seeded at the first draw: the rows of a table are all made before any runs.
     return [n, seed, seeded = false]() mutable {
         if (!seeded)
@@ -66,8 +65,7 @@ std::function<long long()> oneSeed(int n, std::uint64_t seed)
 }
 
 // Faults a draw could have, each on a good 32-bit source.
-std::function<long long()> modulo(unsigned bits, long long n, std::uint32_t seed)
-{
+std::function<long long()> modulo(unsigned bits, long long n, std::uint32_t seed) {
     return [bits, n, g = std::mt19937(seed)]() mutable {
         const std::uint32_t value = bits == 32 ? g() : g() >> (32 - bits);
         return (long long)(value % std::uint64_t(n));
@@ -77,9 +75,8 @@ std::function<long long()> modulo(unsigned bits, long long n, std::uint32_t seed
 
 class TestDrawUniform : public QObject {
     Q_OBJECT
-private slots:
-    void fairDrawPassesTheBound_data()
-    {
+  private slots:
+    void fairDrawPassesTheBound_data() {
         QTest::addColumn<std::function<long long()>>("draw");
         QTest::addColumn<long long>("n");
         QTest::addColumn<int>("bins");
@@ -93,20 +90,17 @@ private slots:
         QTest::newRow("1610612736 positions in thirds")
             << oneSeed(1610612736, 3) << 1610612736LL << 3;
     }
-    void fairDrawPassesTheBound()
-    {
+    void fairDrawPassesTheBound() {
         QFETCH(std::function<long long()>, draw);
         QFETCH(long long, n);
         QFETCH(int, bins);
         const double x = chiSquare(draw, n, bins);
-        qInfo("chi-square %.2f, bound %.3f (%d degrees of freedom)", x, bound(bins - 1),
-              bins - 1);
+        qInfo("chi-square %.2f, bound %.3f (%d degrees of freedom)", x, bound(bins - 1), bins - 1);
         QVERIFY2(x < bound(bins - 1), qPrintable(QString::number(x)));
     }
 
     // The same bound catches a biased draw, so passing it above means something.
-    void biasedDrawFailsTheBound_data()
-    {
+    void biasedDrawFailsTheBound_data() {
         QTest::addColumn<std::function<long long()>>("draw");
         QTest::addColumn<long long>("n");
         QTest::addColumn<int>("bins");
@@ -114,17 +108,14 @@ private slots:
         QTest::newRow("7-bit value modulo 10") << modulo(7, 10, 2) << 10LL << 10;
         QTest::newRow("32-bit value modulo 1610612736")
             << modulo(32, 1610612736, 3) << 1610612736LL << 3;
-        QTest::newRow("last position never drawn (Random(n - 1))")
-            << oneSeed(9, 4) << 10LL << 10;
+        QTest::newRow("last position never drawn (Random(n - 1))") << oneSeed(9, 4) << 10LL << 10;
     }
-    void biasedDrawFailsTheBound()
-    {
+    void biasedDrawFailsTheBound() {
         QFETCH(std::function<long long()>, draw);
         QFETCH(long long, n);
         QFETCH(int, bins);
         const double x = chiSquare(draw, n, bins);
-        qInfo("chi-square %.2f, bound %.3f (%d degrees of freedom)", x, bound(bins - 1),
-              bins - 1);
+        qInfo("chi-square %.2f, bound %.3f (%d degrees of freedom)", x, bound(bins - 1), bins - 1);
         QVERIFY2(x > bound(bins - 1), qPrintable(QString::number(x)));
     }
 };

@@ -23,15 +23,20 @@ const QString SheetTitle = QStringLiteral("Jídelní  Lístek");
 const QString Files[3] = {"maso.dat", "bezmasa.dat", "sladka.dat"};
 const QString Shortage[3] = {
     QStringLiteral("Málo jídel v seznamu Maso !\nRozšiřte seznam a spusťte průvodce znovu."),
-    QStringLiteral("Málo jídel v seznamu Bezmasá jídla !\nRozšiřte seznam a spusťte průvodce znovu."),
-    QStringLiteral("Málo jídel v seznamu Sladká jídla !\nRozšiřte seznam a spusťte průvodce znovu."),
+    QStringLiteral(
+        "Málo jídel v seznamu Bezmasá jídla !\nRozšiřte seznam a spusťte průvodce znovu."),
+    QStringLiteral(
+        "Málo jídel v seznamu Sladká jídla !\nRozšiřte seznam a spusťte průvodce znovu."),
 };
 
-QString utf8(const AnsiString &s) { return QString::fromStdString(AnsiToUtf8(s)); }
-QString caption(const TControl *c) { return utf8(c->Caption()); }
+QString utf8(const AnsiString &s) {
+    return QString::fromStdString(AnsiToUtf8(s));
+}
+QString caption(const TControl *c) {
+    return utf8(c->Caption());
+}
 
-QByteArray readFile(const QString &name)
-{
+QByteArray readFile(const QString &name) {
     QFile f(name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -43,8 +48,7 @@ struct Lists {
     QByteArray bytes[3];
 
     explicit Lists(const QStringList &maso, const QStringList &bezmasa, const QStringList &sladka)
-        : names{maso, bezmasa, sladka}
-    {
+        : names{maso, bezmasa, sladka} {
         for (int k = 0; k < 3; ++k) {
             for (const QString &n : names[k])
                 bytes[k] += QByteArray::fromStdString(Utf8ToAnsi(n.toStdString())) + "\r\n";
@@ -53,29 +57,25 @@ struct Lists {
             f.write(bytes[k]);
         }
     }
-    static QStringList numbered(const QString &stem, int count)
-    {
+    static QStringList numbered(const QString &stem, int count) {
         QStringList l;
         for (int i = 1; i <= count; ++i)
             l << QStringLiteral("%1 %2").arg(stem).arg(i);
         return l;
     }
-    void verifyFilesUnchanged() const
-    {
+    void verifyFilesUnchanged() const {
         for (int k = 0; k < 3; ++k)
             QCOMPARE(readFile(Files[k]), bytes[k]);
     }
 };
 
-TStrings *runList(int kind)
-{
+TStrings *runList(int kind) {
     TListBox *boxes[3] = {Jidla->ListBox1, Jidla->ListBox2, Jidla->ListBox3};
     return boxes[kind]->Items();
 }
 
 // The names of a list in code-unit order, for comparing contents.
-QStringList namesOf(const TStrings *list)
-{
+QStringList namesOf(const TStrings *list) {
     QStringList l;
     for (int i = 0; i < list->Count(); ++i)
         l << utf8(list->Strings(i));
@@ -83,21 +83,21 @@ QStringList namesOf(const TStrings *list)
     return l;
 }
 
-TLabel *dishField(int day)
-{
+TLabel *dishField(int day) {
     TLabel *fields[7] = {Listek->Label13, Listek->Label14, Listek->Label15, Listek->Label16,
                          Listek->Label17, Listek->Label18, Listek->Label19};
     return fields[day];
 }
 
-QString kindButton(int day, int kind) { return QStringLiteral("RadioButton%1").arg(3 + 3 * day + kind); }
+QString kindButton(int day, int kind) {
+    return QStringLiteral("RadioButton%1").arg(3 + 3 * day + kind);
+}
 
 // The run's lists hold what the files held, less exactly what the sheet shows for the
 // given days and the dishes those replaced.
 using Replaced = std::vector<std::pair<int, QString>>;
 void verifyDrawn(const Lists &lists, const std::vector<std::pair<int, int>> &dayKinds,
-                 const Replaced &replaced = {})
-{
+                 const Replaced &replaced = {}) {
     QStringList expected[3] = {lists.names[0], lists.names[1], lists.names[2]};
     for (auto [day, kind] : dayKinds) {
         const QString dish = caption(dishField(day));
@@ -115,16 +115,14 @@ void verifyDrawn(const Lists &lists, const std::vector<std::pair<int, int>> &day
     }
 }
 
-void verifyPageState(int page, bool backEnabled, const QString &next)
-{
+void verifyPageState(int page, bool backEnabled, const QString &next) {
     QCOMPARE(Pruvodce->PageControl1->ActivePageIndex(), page);
     QVERIFY(Pruvodce->PageControl1->ActivePage()->Widget()->isVisibleTo(Pruvodce->Widget()));
     QCOMPARE(Pruvodce->Button2->Widget()->isEnabled(), backEnabled);
     QCOMPARE(static_cast<QAbstractButton *>(Pruvodce->Button1->Widget())->text(), next);
 }
 
-void verifyWeekendShown(bool shown)
-{
+void verifyWeekendShown(bool shown) {
     for (TGroupBox *box : {Pruvodce->So, Pruvodce->Ne}) {
         QCOMPARE(box->Visible(), shown);
         QCOMPARE(box->Enabled(), shown);
@@ -137,9 +135,8 @@ void verifyWeekendShown(bool shown)
 
 class TestPruvodce : public QObject {
     Q_OBJECT
-private slots:
-    void init()
-    {
+  private slots:
+    void init() {
         TPlatform::ResetApplication();
         Pruvodce = nullptr;
         Listek = nullptr;
@@ -149,8 +146,7 @@ private slots:
     }
 
     // Every control of the four pages where it belongs, with its text and font.
-    void layout_data()
-    {
+    void layout_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("rect"); // width and height 0 for a label sized to its text
@@ -194,8 +190,7 @@ private slots:
         row("Edit2", "Krok_3", {272, 80, 89, 21}, {});
         row("Label13", "Krok_3", {24, 216, 0, 0}, "Po zadání datumu klepněte na  Dokončit");
     }
-    void layout()
-    {
+    void layout() {
         QFETCH(QString, name);
         QFETCH(QString, parent);
         QFETCH(QRect, rect);
@@ -226,8 +221,7 @@ private slots:
         QCOMPARE(w->font().family(), QString("MS Sans Serif"));
     }
 
-    void opensOnTheFirstPageInTheSevenDayState()
-    {
+    void opensOnTheFirstPageInTheSevenDayState() {
         Application->CreateForm(Pruvodce);
         verifyPageState(0, false, "Další");
         QVERIFY(Pruvodce->RadioButton2->Checked());
@@ -241,7 +235,8 @@ private slots:
             const QDir dir(qEnvironmentVariable("POKRMAK_SCREENSHOTS"));
             // Page by page through Next, so the buttons read as on the screen.
             for (int p = 0; p < 4; ++p) {
-                Pruvodce->Widget()->grab().save(dir.filePath(QStringLiteral("wizard-%1.png").arg(p)));
+                Pruvodce->Widget()->grab().save(
+                    dir.filePath(QStringLiteral("wizard-%1.png").arg(p)));
                 if (p < 3)
                     Pruvodce->Button1->Click();
             }
@@ -251,8 +246,7 @@ private slots:
     // Next (N) and Back (B) from the opening page; the buttons read as the page wants,
     // the page-switching keys go nowhere, and the close box ends the run without the
     // sheet on any page.
-    void nextAndBack_data()
-    {
+    void nextAndBack_data() {
         QTest::addColumn<QString>("presses");
         QTest::addColumn<int>("page");
         QTest::addColumn<bool>("back");
@@ -269,8 +263,7 @@ private slots:
         QTest::newRow("NNNBN") << "NNNBN" << 3 << true << "Dokončit";
         QTest::newRow("Back on the first page is disabled") << "BNB" << 0 << false << "Další";
     }
-    void nextAndBack()
-    {
+    void nextAndBack() {
         QFETCH(QString, presses);
         QFETCH(int, page);
         QFETCH(bool, back);
@@ -294,8 +287,7 @@ private slots:
 
     // Tab walks the page on show and the two buttons, round and round; the hidden tab
     // strip takes no turn.
-    void tabWalksThePageAndTheButtons()
-    {
+    void tabWalksThePageAndTheButtons() {
         Lists lists({"a"}, {"b"}, {"c"});
         QStringList visited;
         ScriptedUser user;
@@ -317,10 +309,9 @@ private slots:
 
     // Seven days of three kinds, the dates, and the finish: the sheet comes up over the
     // still visible, disabled wizard, which is gone once the sheet is dismissed.
-    void fullMenuAndFinish()
-    {
-        Lists lists({"Guláš", "Svíčková", "Řízek", "Pečeně", "Ptáček", "Sekaná", "Žebírka",
-                     "Kuře", "Kachna", "Karbanátek"},
+    void fullMenuAndFinish() {
+        Lists lists({"Guláš", "Svíčková", "Řízek", "Pečeně", "Ptáček", "Sekaná", "Žebírka", "Kuře",
+                     "Kachna", "Karbanátek"},
                     Lists::numbered("Bezmasé", 10), Lists::numbered("Sladké", 10));
         std::vector<std::pair<int, int>> menu;
         ScriptedUser user;
@@ -360,8 +351,7 @@ private slots:
 
     // Seven Maso names for seven Maso days empty the run's list; the eighth Maso draw
     // warns and ends the wizard without the sheet, keeping what was drawn before.
-    void eighthDrawFromSevenWarnsAndEndsTheRun()
-    {
+    void eighthDrawFromSevenWarnsAndEndsTheRun() {
         Lists lists(Lists::numbered("Maso", 7), {"Bramboráky", "Rizoto"}, {"Lívance"});
         std::vector<std::pair<int, int>> menu;
         ScriptedUser user;
@@ -398,8 +388,7 @@ private slots:
 
     // A day's kind changed by mouse and by keyboard draws again; a replaced dish does not
     // return; the checked button does nothing; the next run has full lists again.
-    void changingAKindDrawsAgain()
-    {
+    void changingAKindDrawsAgain() {
         Lists lists({"Guláš", "Řízek"}, {"Bramboráky", "Rizoto", "Halušky"}, {"Lívance"});
         QString first;
         ScriptedUser user;
@@ -450,8 +439,7 @@ private slots:
 
     // Five days hide the weekend on both windows, seven bring it back with its dishes;
     // nothing goes back into the lists.
-    void fiveDaysHideTheWeekendAndSevenRestoreIt()
-    {
+    void fiveDaysHideTheWeekendAndSevenRestoreIt() {
         Lists lists(Lists::numbered("Maso", 5), Lists::numbered("Bezmasé", 5), {"Lívance"});
         const std::vector<std::pair<int, int>> weekend = {{5, 0}, {6, 1}};
         ScriptedUser user;
@@ -482,8 +470,7 @@ private slots:
 
     // A kind with no names: its first draw shows that kind's warning and ends the run.
     // A missing file is reported when the run's editor loads it, before the wizard shows.
-    void emptyListWarns_data()
-    {
+    void emptyListWarns_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("missing");
         QTest::newRow("Maso, empty file") << 0 << false;
@@ -491,8 +478,7 @@ private slots:
         QTest::newRow("Sladka, empty file") << 2 << false;
         QTest::newRow("Maso, no file") << 0 << true;
     }
-    void emptyListWarns()
-    {
+    void emptyListWarns() {
         QFETCH(int, kind);
         QFETCH(bool, missing);
         QStringList names[3] = {{"Guláš"}, {"Rizoto"}, {"Lívance"}};
@@ -522,8 +508,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     TPlatform platform(argc, argv);
     TestPruvodce t;
     return QTest::qExec(&t, argc, argv);

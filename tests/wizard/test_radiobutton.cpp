@@ -11,13 +11,12 @@
 namespace {
 // Two boxes of three buttons each, and one button directly on the window.
 class TProbe : public TForm {
-public:
+  public:
     TGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr;
     TRadioButton *Buttons[2][3] = {};
     TRadioButton *Loose = nullptr;
     QStringList clicks; // names of the buttons whose handler ran, in order
-    void ButtonClick(TObject *Sender)
-    {
+    void ButtonClick(TObject *Sender) {
         clicks << QString::fromLatin1(static_cast<TControl *>(Sender)->Name().c_str());
     }
     static const FormLayout<TProbe> Layout;
@@ -25,8 +24,11 @@ public:
 TProbe *Probe = nullptr;
 
 const FormLayout<TProbe> TProbe::Layout = [] {
-    FormLayout<TProbe> layout = {.Name = "Probe", .Caption = "Probe", .ClientWidth = 300,
-                                 .ClientHeight = 200, .Controls = {}};
+    FormLayout<TProbe> layout = {.Name = "Probe",
+                                 .Caption = "Probe",
+                                 .ClientWidth = 300,
+                                 .ClientHeight = 200,
+                                 .Controls = {}};
     TGroupBox *TProbe::*const boxes[2] = {&TProbe::GroupBox1, &TProbe::GroupBox2};
     for (int b = 0; b < 2; ++b) {
         std::vector<ControlSpec<TProbe>> inner;
@@ -41,10 +43,10 @@ const FormLayout<TProbe> TProbe::Layout = [] {
                                 .on(&TRadioButton::OnClick, &TProbe::ButtonClick));
         }
         const AnsiString name = "GroupBox" + std::to_string(b + 1);
-        layout.Controls.push_back(control(boxes[b], name, {8 + 140 * b, 8, 130, 120},
-                                          b == 0 ? " Den  " : "Den")
-                                      .tab(b)
-                                      .children(std::move(inner)));
+        layout.Controls.push_back(
+            control(boxes[b], name, {8 + 140 * b, 8, 130, 120}, b == 0 ? " Den  " : "Den")
+                .tab(b)
+                .children(std::move(inner)));
     }
     // Checked by the layout: no handler may run for that.
     layout.Controls.push_back(control(&TProbe::Loose, "Loose", {8, 150, 100, 17}, "Loose")
@@ -54,8 +56,7 @@ const FormLayout<TProbe> TProbe::Layout = [] {
     return layout;
 }();
 
-std::vector<TRadioButton *> allButtons()
-{
+std::vector<TRadioButton *> allButtons() {
     std::vector<TRadioButton *> all;
     for (auto &box : Probe->Buttons)
         all.insert(all.end(), std::begin(box), std::end(box));
@@ -63,16 +64,14 @@ std::vector<TRadioButton *> allButtons()
     return all;
 }
 
-TRadioButton *button(const QString &name)
-{
+TRadioButton *button(const QString &name) {
     for (TRadioButton *b : allButtons())
         if (QString::fromLatin1(b->Name().c_str()) == name)
             return b;
     qFatal("no button %s", qPrintable(name));
 }
 
-QStringList checkedNames()
-{
+QStringList checkedNames() {
     QStringList names;
     for (TRadioButton *b : allButtons())
         if (b->Checked())
@@ -83,13 +82,12 @@ QStringList checkedNames()
 
 class TestRadioButton : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() { TPlatform::ResetApplication(); }
 
     // Each row: what the user does, one step per item ("click X", "key X Down", "space X",
     // "set X" for the program's own setting), then which handlers ran and what is checked.
-    void userActions_data()
-    {
+    void userActions_data() {
         QTest::addColumn<QStringList>("actions");
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<QStringList>("checked");
@@ -124,8 +122,7 @@ private slots:
             << QStringList{"set Button1", "set Button3", "clear Button3", "click Button3"}
             << QStringList{"Button3"} << QStringList{"Button3", "Loose"};
     }
-    void userActions()
-    {
+    void userActions() {
         QFETCH(QStringList, actions);
         QFETCH(QStringList, clicks);
         QFETCH(QStringList, checked);
@@ -153,8 +150,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     TPlatform platform(argc, argv);
     TestRadioButton t;
     return QTest::qExec(&t, argc, argv);
