@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace forms {
@@ -24,11 +25,15 @@ class LabelWidget : public QLabel {
     using QLabel::QLabel;
     QSize measure() const {
         QFontMetrics fm(font());
+        // The line's height as the layouts were made for: ascent and descent each rounded
+        // up (8-point text is 13 pixels high, not Qt's 12).
+        const QFontMetricsF exact(font());
+        const int height = int(std::ceil(exact.ascent()) + std::ceil(exact.descent()));
         const QString t = text();
         if (t.isEmpty())
-            return {fm.horizontalAdvance(QLatin1Char(' ')), fm.height()};
+            return {fm.horizontalAdvance(QLatin1Char(' ')), height};
         QSize s = fm.size(Qt::TextShowMnemonic | Qt::TextSingleLine, t);
-        return {s.width(), fm.height()};
+        return {s.width(), height};
     }
 
   protected:

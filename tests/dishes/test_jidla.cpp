@@ -289,11 +289,12 @@ class TestJidla : public QObject {
             QSize client;
             const char *question;
             int ano, ne;
+            int labelWidth; // what the question measures in the layout
         };
         const Expect expect[3] = {
-            {{242, 70}, "Opravdu chcete vymazat celý seznam MASO ?", 48, 144},
-            {{291, 70}, "Opravdu chcete vymazat celý seznam BEZMASÁ JÍDLA ?", 64, 176},
-            {{282, 69}, "Opravdu chcete vymazat celý seznam SLADKÁ JÍDLA ?", 64, 176},
+            {{242, 70}, "Opravdu chcete vymazat celý seznam MASO ?", 48, 144, 223},
+            {{291, 70}, "Opravdu chcete vymazat celý seznam BEZMASÁ JÍDLA ?", 64, 176, 275},
+            {{282, 69}, "Opravdu chcete vymazat celý seznam SLADKÁ JÍDLA ?", 64, 176, 266},
         };
         auto confirmation = [tab]() -> TForm * {
             return tab == 0   ? static_cast<TForm *>(potM)
@@ -316,6 +317,12 @@ class TestJidla : public QObject {
             auto *label = w->findChild<QLabel *>("Label1");
             QCOMPARE(label->text(), QString::fromUtf8(expect[tab].question));
             QCOMPARE(label->pos(), QPoint(8, 8));
+            // Sized to the text as laid out: 13 high, and as wide to a pixel, so the
+            // question fits its window.
+            QCOMPARE(label->height(), 13);
+            QVERIFY2(qAbs(label->width() - expect[tab].labelWidth) <= 1,
+                     qPrintable(QString::number(label->width())));
+            QVERIFY(label->geometry().right() < w->width());
             QCOMPARE(w->findChild<QPushButton *>("Button1")->geometry(),
                      QRect(expect[tab].ano, 32, 49, 25));
             QCOMPARE(w->findChild<QPushButton *>("Button1")->text(), QString("Ano"));

@@ -6,6 +6,8 @@
 #include "sheet/listek.h"
 #include "wizard/pruvodce.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -126,7 +128,9 @@ class TestListek : public QObject {
         const QFontMetrics fm(w->font());
         const int width = caption.isEmpty() ? fm.horizontalAdvance(QLatin1Char(' '))
                                             : fm.horizontalAdvance(caption);
-        QCOMPARE(w->height(), fm.height());
+        // One line high: ascent and descent each rounded up, as the layout counts them.
+        const QFontMetricsF exact(w->font());
+        QCOMPARE(w->height(), int(std::ceil(exact.ascent()) + std::ceil(exact.descent())));
         QVERIFY2(qAbs(w->width() - width) <= 1, qPrintable(QString::number(w->width())));
     }
 
