@@ -48,8 +48,8 @@ template <class C> std::function<C *&(TJidla &)> field(int tab, C *TJidla::Tab::
 }
 
 template <class C>
-Spec<TJidla, C> roleControl(int tab, int role, const char *kind, C *TJidla::Tab::*member,
-                            TNotifyEvent C::*event) {
+ControlBuilder<TJidla, C> roleControl(int tab, int role, const char *kind, C *TJidla::Tab::*member,
+                                      TNotifyEvent C::*event) {
     const Role &r = Roles[role];
     const TabBinding &b = Bindings[tab];
     return control<C>(field(tab, member), kind + std::to_string(b.Numbers[role]), r.Bounds,
@@ -60,9 +60,9 @@ Spec<TJidla, C> roleControl(int tab, int role, const char *kind, C *TJidla::Tab:
 }
 
 // The three tabs, in category order, from one table.
-std::vector<ControlSpec<TJidla>> tabSheets() {
+std::vector<ControlEntry<TJidla>> tabSheets() {
     using T = TJidla::Tab;
-    std::vector<ControlSpec<TJidla>> sheets;
+    std::vector<ControlEntry<TJidla>> sheets;
     for (DishCategory c : DishCategories) {
         const int t = Index(c);
         sheets.push_back(

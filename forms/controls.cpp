@@ -57,17 +57,17 @@ QColor toQColor(TColor color) {
                   int(color.Value >> 16 & 0xFF));
 }
 
-QFont toQFont(const TFontSpec &spec, const QFont &base) {
+QFont toQFont(const TFontDef &def, const QFont &base) {
     QFont f = base;
-    if (spec.Name) {
-        f.setFamily(QString::fromLatin1(spec.Name));
+    if (def.Name) {
+        f.setFamily(QString::fromLatin1(def.Name));
         // Liberation Sans runs about 3 % wider than the face the windows were laid out in;
         // narrowed so, every caption measures what the layout gives it, to a pixel.
-        f.setStretch(std::strcmp(spec.Name, "MS Sans Serif") == 0 ? 97 : QFont::Unstretched);
+        f.setStretch(std::strcmp(def.Name, "MS Sans Serif") == 0 ? 97 : QFont::Unstretched);
     }
-    if (spec.Height > 0)
-        f.setPixelSize(spec.Height);
-    f.setBold(spec.Style == TFontStyle::Bold);
+    if (def.Height > 0)
+        f.setPixelSize(def.Height);
+    f.setBold(def.Style == TFontStyle::Bold);
     return f;
 }
 
@@ -164,7 +164,7 @@ void TControl::SetAccessibleName(const AnsiString &name) {
     widget_->setAccessibleName(toQt(name));
 }
 
-void TControl::SetFont(const TFontSpec &font) {
+void TControl::SetFont(const TFontDef &font) {
     widget_->setFont(toQFont(font, widget_->font()));
     CaptionChanged(); // a label measures itself again
 }

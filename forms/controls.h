@@ -29,7 +29,7 @@ constexpr TColor clWindowText = {0x80000008};
 enum class TFontStyle { Regular, Bold };
 
 // A font by face and character height in pixels at 96 dpi (8 points = 11 pixels).
-struct TFontSpec {
+struct TFontDef {
     const char *Name = nullptr; // nullptr: the parent's font
     int Height = 0;
     TFontStyle Style = TFontStyle::Regular;
@@ -69,7 +69,7 @@ class TControl : public TObject {
     // by its tab, a small radio button by its row and column).
     void SetAccessibleName(const AnsiString &name);
     // Switches the parent's font for a font of the control's own.
-    void SetFont(const TFontSpec &font);
+    void SetFont(const TFontDef &font);
     // The tab order among the siblings; -1 for a control that takes no focus.
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int order) { tabOrder_ = order; }

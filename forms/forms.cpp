@@ -139,7 +139,7 @@ TForm::~TForm() {
 }
 
 void TForm::BuildWindow(const AnsiString &name, const AnsiString &caption, int clientWidth,
-                        int clientHeight, TColor color, TBorderStyle border, const TFontSpec &font,
+                        int clientHeight, TColor color, TBorderStyle border, const TFontDef &font,
                         const char *icon) {
     QWidget *w = Widget();
     SetName(name);

@@ -63,7 +63,7 @@ class TForm : public TWinControl {
   private:
     void SetName(const AnsiString &name);
     void BuildWindow(const AnsiString &name, const AnsiString &caption, int clientWidth,
-                     int clientHeight, TColor color, TBorderStyle border, const TFontSpec &font,
+                     int clientHeight, TColor color, TBorderStyle border, const TFontDef &font,
                      const char *icon);
     void PlaceOnDesktop();
 
@@ -146,8 +146,8 @@ template <class F> void TForm::Build(const FormLayout<F> &layout) {
     BuildWindow(layout.Name, layout.Caption, layout.ClientWidth, layout.ClientHeight, layout.Color,
                 layout.BorderStyle, layout.Font, layout.Icon);
     F &self = static_cast<F &>(*this);
-    for (const auto &spec : layout.Controls)
-        spec.Make(self, this);
+    for (const auto &entry : layout.Controls)
+        entry.Make(self, this);
     ApplyTabOrder();
     if (layout.OnCreate)
         OnCreate = [&self, h = layout.OnCreate](TObject *sender) { (self.*h)(sender); };

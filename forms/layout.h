@@ -24,7 +24,7 @@ enum class TBorderStyle;
 template <class F> using Handler = void (F::*)(TObject *Sender);
 
 // One control of a description, with everything it needs to make itself.
-template <class F> struct ControlSpec { std::function<void(F &form, TWinControl *parent)> Make; };
+template <class F> struct ControlEntry { std::function<void(F &form, TWinControl *parent)> Make; };
 
 template <class F> struct FormLayout {
     AnsiString Name; // the window's global reference, e.g. "Listek"
@@ -33,58 +33,58 @@ template <class F> struct FormLayout {
     int ClientHeight = 0;
     TColor Color = clBtnFace;
     TBorderStyle BorderStyle{};
-    TFontSpec Font = {"MS Sans Serif", 11};
+    TFontDef Font = {"MS Sans Serif", 11};
     const char *Icon = nullptr; // a picture name, see TImage::SetPicture
     Handler<F> OnCreate = nullptr;
     Handler<F> OnShow = nullptr;
-    std::vector<ControlSpec<F>> Controls;
+    std::vector<ControlEntry<F>> Controls;
 };
 
 // The description of one control of class C on form F, built step by step.
-template <class F, class C> class Spec {
+template <class F, class C> class ControlBuilder {
   public:
     using Field = std::function<C *&(F &)>;
 
-    Spec(Field field, AnsiString name, TRect bounds, AnsiString caption)
+    ControlBuilder(Field field, AnsiString name, TRect bounds, AnsiString caption)
         : field_(std::move(field)), name_(std::move(name)), bounds_(bounds),
           caption_(std::move(caption)) {}
 
-    Spec &&tab(int order) && {
+    ControlBuilder &&tab(int order) && {
         return std::move(*this).with([order](F &, C &c) { c.SetTabOrder(order); });
     }
-    Spec &&font(TFontSpec f) && {
+    ControlBuilder &&font(TFontDef f) && {
         return std::move(*this).with([f](F &, C &c) { c.SetFont(f); });
     }
-    Spec &&hint(AnsiString h) && {
+    ControlBuilder &&hint(AnsiString h) && {
         return std::move(*this).with([h](F &, C &c) { c.SetHint(h); });
     }
-    Spec &&visible(bool v) && {
+    ControlBuilder &&visible(bool v) && {
         return std::move(*this).with([v](F &, C &c) { c.SetVisible(v); });
     }
-    Spec &&enabled(bool e) && {
+    ControlBuilder &&enabled(bool e) && {
         return std::move(*this).with([e](F &, C &c) { c.SetEnabled(e); });
     }
     // Calls a setter of the control with a value: .set(&TEdit::SetMaxLength, 60).
-    template <class M, class V> Spec &&set(M setter, V value) && {
+    template <class M, class V> ControlBuilder &&set(M setter, V value) && {
         return std::move(*this).with([setter, value](F &, C &c) { (c.*setter)(value); });
     }
     // Binds an event of the control to a handler of the form.
-    template <class B> Spec &&on(TNotifyEvent B::*event, Handler<F> handler) && {
+    template <class B> ControlBuilder &&on(TNotifyEvent B::*event, Handler<F> handler) && {
         return std::move(*this).with([event, handler](F &form, C &c) {
             c.*event = [&form, handler](TObject *sender) { (form.*handler)(sender); };
         });
     }
     // Controls that lie inside this one.
-    Spec &&children(std::vector<ControlSpec<F>> inner) && {
+    ControlBuilder &&children(std::vector<ControlEntry<F>> inner) && {
         children_ = std::move(inner);
         return std::move(*this);
     }
-    Spec &&with(std::function<void(F &, C &)> step) && {
+    ControlBuilder &&with(std::function<void(F &, C &)> step) && {
         steps_.push_back(std::move(step));
         return std::move(*this);
     }
 
-    operator ControlSpec<F>() && {
+    operator ControlEntry<F>() && {
         return {[field = std::move(field_), name = std::move(name_), bounds = bounds_,
                  caption = std::move(caption_), steps = std::move(steps_),
                  inner = std::move(children_)](F &form, TWinControl *parent) {
@@ -97,8 +97,8 @@ template <class F, class C> class Spec {
             for (const auto &step : steps)
                 step(form, *c);
             if constexpr (std::is_base_of_v<TWinControl, C>) {
-                for (const auto &spec : inner)
-                    spec.Make(form, c);
+                for (const auto &entry : inner)
+                    entry.Make(form, c);
                 c->ApplyTabOrder();
             }
         }};
@@ -110,19 +110,19 @@ template <class F, class C> class Spec {
     TRect bounds_;
     AnsiString caption_;
     std::vector<std::function<void(F &, C &)>> steps_;
-    std::vector<ControlSpec<F>> children_;
+    std::vector<ControlEntry<F>> children_;
 };
 
 // A control kept in a field of the form: control(&TListek::Label1, "Label1", {232, 24}, …).
 template <class F, class C>
-Spec<F, C> control(C *F::*field, AnsiString name, TRect bounds, AnsiString caption = {}) {
-    return Spec<F, C>([field](F &f) -> C *& { return f.*field; }, std::move(name), bounds,
-                      std::move(caption));
+ControlBuilder<F, C> control(C *F::*field, AnsiString name, TRect bounds, AnsiString caption = {}) {
+    return ControlBuilder<F, C>([field](F &f) -> C *& { return f.*field; }, std::move(name), bounds,
+                                std::move(caption));
 }
 
 // A control kept elsewhere, e.g. in an array of the form's family of like controls.
 template <class C, class F>
-Spec<F, C> control(std::function<C *&(F &)> field, AnsiString name, TRect bounds,
-                   AnsiString caption = {}) {
-    return Spec<F, C>(std::move(field), std::move(name), bounds, std::move(caption));
+ControlBuilder<F, C> control(std::function<C *&(F &)> field, AnsiString name, TRect bounds,
+                             AnsiString caption = {}) {
+    return ControlBuilder<F, C>(std::move(field), std::move(name), bounds, std::move(caption));
 }

@@ -79,7 +79,7 @@ class TPrintDialog : public TObject {
 };
 
 // A print dialog in a form description: component(&TListek::PrintDialog1, "PrintDialog1").
-template <class F> ControlSpec<F> component(TPrintDialog *F::*field, AnsiString name) {
+template <class F> ControlEntry<F> component(TPrintDialog *F::*field, AnsiString name) {
     return {[field, name](F &form, TWinControl *owner) {
         form.*field = new TPrintDialog(owner, name);
     }};

@@ -12,7 +12,7 @@
 
 namespace forms {
 QColor toQColor(TColor color);
-QFont toQFont(const TFontSpec &font, const QFont &base);
+QFont toQFont(const TFontDef &font, const QFont &base);
 // A picture of the program's resources by name ("icon", "food", "info").
 QPixmap picture(const char *name);
 // The control behind a widget, if the widget belongs to one.

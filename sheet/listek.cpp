@@ -53,7 +53,7 @@ const FormLayout<TListek> TListek::Layout = [] {
     };
     // Created in the order of their numbers, which is the order they are painted in: where
     // two overlap, the later one covers the earlier.
-    auto label = [&layout](int number, TRect place, const char *caption, TFontSpec font) {
+    auto label = [&layout](int number, TRect place, const char *caption, TFontDef font) {
         layout.Controls.push_back(control(LabelFields[number - 1], "Label" + std::to_string(number),
                                           place, Utf8ToAnsi(caption))
                                       .font(font));

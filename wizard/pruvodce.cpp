@@ -6,7 +6,7 @@
 TPruvodce *Pruvodce = nullptr;
 
 namespace {
-constexpr TFontSpec Large = {"MS Sans Serif", 16}; // 12 points
+constexpr TFontDef Large = {"MS Sans Serif", 16}; // 12 points
 const AnsiString GoOn = "Pro pokračování klepněte na  Další"_cp;
 
 // The handlers of the kind buttons, by button number less 3.
@@ -17,7 +17,7 @@ const Handler<TPruvodce> KindClick[] = {
 };
 
 // Page Krok_2's seven day boxes, each with a button per kind of dish.
-std::vector<ControlSpec<TPruvodce>> dayBoxes() {
+std::vector<ControlEntry<TPruvodce>> dayBoxes() {
     struct Day {
         TGroupBox *TPruvodce::*box;
         const char *name;
@@ -32,9 +32,9 @@ std::vector<ControlSpec<TPruvodce>> dayBoxes() {
     const int kindTop[3] = {40, 80, 120};
     // What a screen reader calls each button: its day and its row, "Po Maso".
     const AnsiString kindName[3] = {"Maso"_cp, "Bezmasá"_cp, "Sladká"_cp};
-    std::vector<ControlSpec<TPruvodce>> boxes;
+    std::vector<ControlEntry<TPruvodce>> boxes;
     for (int d = 0; d < 7; ++d) {
-        std::vector<ControlSpec<TPruvodce>> buttons;
+        std::vector<ControlEntry<TPruvodce>> buttons;
         for (int c = 0; c < 3; ++c) {
             const int number = 3 + 3 * d + c;
             const AnsiString name = "RadioButton" + std::to_string(number);
@@ -62,8 +62,8 @@ auto page(TTabSheet *TPruvodce::*field, const char *name) {
     return control(field, name, {}, name).set(&TTabSheet::SetTabVisible, false);
 }
 
-std::vector<ControlSpec<TPruvodce>> krok2() {
-    std::vector<ControlSpec<TPruvodce>> v;
+std::vector<ControlEntry<TPruvodce>> krok2() {
+    std::vector<ControlEntry<TPruvodce>> v;
     v.push_back(control(&TPruvodce::Label7, "Label7", {24, 8}, "Určete každému dni druh jídla"_cp));
     v.push_back(control(&TPruvodce::Label9, "Label9", {8, 88}, "Maso"));
     v.push_back(control(&TPruvodce::Label10, "Label10", {8, 128}, "Bezmasá"_cp));

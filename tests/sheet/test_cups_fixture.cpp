@@ -2,7 +2,7 @@
 // prints onto one of its queues must come back as pages, text and ink in the right places.
 
 #include "cups_server.h"
-#include "pdf_inspect.h"
+#include "pdf_reader.h"
 
 #include <QFile>
 #include <QPainter>

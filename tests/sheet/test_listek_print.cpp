@@ -4,7 +4,7 @@
 #include "cups_server.h"
 #include "forms/forms.h"
 #include "forms/printing.h"
-#include "pdf_inspect.h"
+#include "pdf_reader.h"
 #include "scripted_user.h"
 #include "sheet/listek.h"
 #include "wizard/pruvodce.h"

@@ -31,7 +31,7 @@ const FormLayout<TProbe> TProbe::Layout = [] {
                                  .Controls = {}};
     TGroupBox *TProbe::*const boxes[2] = {&TProbe::GroupBox1, &TProbe::GroupBox2};
     for (int b = 0; b < 2; ++b) {
-        std::vector<ControlSpec<TProbe>> inner;
+        std::vector<ControlEntry<TProbe>> inner;
         for (int i = 0; i < 3; ++i) {
             const AnsiString name = "Button" + std::to_string(3 * b + i + 1);
             inner.push_back(control<TRadioButton>(std::function<TRadioButton *&(TProbe &)>(

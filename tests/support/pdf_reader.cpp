@@ -1,4 +1,4 @@
-#include "pdf_inspect.h"
+#include "pdf_reader.h"
 
 #include <QFileInfo>
 #include <QProcess>
