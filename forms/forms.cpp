@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "modal.h"
 #include "qtbridge.h"
 #include "widgets.h"
 
@@ -92,34 +93,41 @@ QString displayText(const AnsiString &message) {
     return t;
 }
 
-// Shows a message box modally through the application's own loop.
+// Shows a message box modally, centred on the desktop.
 void runMessageBox(QMessageBox::Icon icon, const AnsiString &title, const AnsiString &message) {
     QMessageBox box(icon, toQt(title), displayText(message), QMessageBox::NoButton);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setObjectName(icon == QMessageBox::Critical ? QStringLiteral("FailureBox")
                                                     : QStringLiteral("WarningBox"));
-    box.setWindowModality(Qt::ApplicationModal);
-    OtherWindowsDisabled others(nullptr);
-    QPointer<QWidget> before = QApplication::activeWindow();
     box.adjustSize();
     const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
     box.move(desk.x() + std::max(0, (desk.width() - box.width()) / 2),
              desk.y() + std::max(0, (desk.height() - box.height()) / 2));
-    box.show();
-    box.activateWindow();
-    Application->RunLoop([&box] {
-        if (Application->Terminated())
-            box.close();
-        return !box.isVisible();
-    });
-    if (before) {
-        before->activateWindow();
-        // At once, not when the window system answers: the handler that showed the box
-        // may open a modal window next, which must know where the activation goes back.
-        QApplication::setActiveWindow(before);
-    }
+    RunDialog(box);
 }
 } // namespace
+
+void RunDialog(QDialog &dialog, const std::function<void()> &shown) {
+    dialog.setWindowModality(Qt::ApplicationModal);
+    OtherWindowsDisabled others(nullptr);
+    QPointer<QWidget> before = QApplication::activeWindow();
+    dialog.show();
+    if (shown)
+        shown();
+    dialog.activateWindow();
+    Application->RunLoop([&dialog] {
+        if (Application->Terminated())
+            dialog.reject();
+        return !dialog.isVisible();
+    });
+    if (before)
+        HandActivationBack(before);
+}
+
+void HandActivationBack(QWidget *window) {
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+}
 } // namespace forms
 
 using namespace forms;
@@ -270,12 +278,8 @@ int TForm::ShowModal() {
             return modalResult_ != mrNone;
         });
     }
-    if (wasActive && before) {
-        before->activateWindow();
-        // At once, as after a message box: the window below may end its own modal loop
-        // before the window system answers, and must know it is the active one.
-        QApplication::setActiveWindow(before);
-    }
+    if (wasActive && before)
+        HandActivationBack(before);
     return modalResult_;
 }
 

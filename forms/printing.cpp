@@ -1,12 +1,12 @@
 #include "printing.h"
 
+#include "modal.h"
 #include "qtbridge.h"
 
-#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPicture>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -50,25 +50,6 @@ void dropPrinter() {
     delete thePrinter;
     thePrinter = nullptr;
 }
-
-// Every other visible and enabled window is disabled while the dialog is open.
-class FormsDisabled {
-  public:
-    FormsDisabled() {
-        for (const auto &f : Application->Forms())
-            if (f->Visible() && f->FormEnabled()) {
-                f->SetEnabled(false);
-                disabled_.push_back(f.get());
-            }
-    }
-    ~FormsDisabled() {
-        for (TForm *f : disabled_)
-            f->SetEnabled(true);
-    }
-
-  private:
-    std::vector<TForm *> disabled_;
-};
 
 // Qt offers page ranges and odd/even page sets on CUPS queues even with PrintPageRange off,
 // since the server can pick pages; on a one-page document any choice but the whole of it
@@ -198,38 +179,20 @@ bool TPrintDialog::Execute() {
     // Once, before the dialog is first shown: Qt ignores or mangles later changes.
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
-    // open() would make it window-modal; the dialog is modal for the whole program.
-    dialog.setWindowModality(Qt::ApplicationModal);
-
     bool accepted = false;
     int copies = 1;
-    {
-        FormsDisabled others;
-        QPointer<QWidget> before = QApplication::activeWindow();
-        QObject::connect(&dialog, &QDialog::accepted, &dialog, [&] {
-            // The count the user set, so that recording it on the printer can be checked.
-            auto *box = dialog.findChild<QSpinBox *>(QStringLiteral("copies"));
-            copies = box ? box->value() : printer.d_->device.copyCount();
-            accepted = true;
-        });
-        dialog.show();
+    QObject::connect(&dialog, &QDialog::accepted, &dialog, [&] {
+        // The count the user set, so that recording it on the printer can be checked.
+        auto *box = dialog.findChild<QSpinBox *>(QStringLiteral("copies"));
+        copies = box ? box->value() : printer.d_->device.copyCount();
+        accepted = true;
+    });
+    RunDialog(dialog, [&dialog] {
         keepWholeDocument(dialog);
         if (auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers")))
             QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog,
                              [&dialog] { keepWholeDocument(dialog); });
-        dialog.activateWindow();
-        Application->RunLoop([&dialog] {
-            if (Application->Terminated())
-                dialog.reject();
-            return !dialog.isVisible();
-        });
-        if (before) {
-            before->activateWindow();
-            // At once, as the message boxes do: the window system answers later, and a
-            // modal window that ends meanwhile must see where the activation went back.
-            QApplication::setActiveWindow(before);
-        }
-    }
+    });
     if (!accepted)
         return false;
     printer.d_->chosen = true;
