@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "desktopframe.h"
 #include "modal.h"
 #include "qtbridge.h"
 #include "widgets.h"
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -93,21 +95,45 @@ QString displayText(const AnsiString &message) {
     return t;
 }
 
+// A message box takes its final size only as it is shown; it is centred then, before it
+// is mapped.
+class CentredMessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent *e) override {
+        QMessageBox::showEvent(e);
+        CentreOnDesktop(this);
+    }
+};
+
 // Shows a message box modally, centred on the desktop.
 void runMessageBox(QMessageBox::Icon icon, const AnsiString &title, const AnsiString &message) {
-    QMessageBox box(icon, toQt(title), displayText(message), QMessageBox::NoButton);
+    CentredMessageBox box(icon, toQt(title), displayText(message), QMessageBox::NoButton);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setObjectName(icon == QMessageBox::Critical ? QStringLiteral("FailureBox")
                                                     : QStringLiteral("WarningBox"));
-    box.adjustSize();
-    const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
-    box.move(desk.x() + std::max(0, (desk.width() - box.width()) / 2),
-             desk.y() + std::max(0, (desk.height() - box.height()) / 2));
     RunDialog(box);
 }
 } // namespace
 
+void AttachToOwner(QWidget *window) {
+    // The innermost modal window is the one showing this one; without one, the main window.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner && Application && Application->MainForm() && Application->MainForm()->Visible())
+        owner = Application->MainForm()->Widget();
+    if (owner == window)
+        owner = nullptr;
+    // A plain top-level window carries no transient-for on X11; a dialog does.
+    if (owner && window->windowType() != Qt::Dialog)
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    window->winId();
+    window->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+}
+
 void RunDialog(QDialog &dialog, const std::function<void()> &shown) {
+    AttachToOwner(&dialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     OtherWindowsDisabled others(nullptr);
     QPointer<QWidget> before = QApplication::activeWindow();
@@ -194,11 +220,7 @@ void TForm::SetModalResult(int result) {
 }
 
 void TForm::PlaceOnDesktop() {
-    QWidget *w = Widget();
-    const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
-    const QSize outer = w->frameGeometry().size();
-    w->move(desk.x() + std::max(0, (desk.width() - outer.width()) / 2),
-            desk.y() + std::max(0, (desk.height() - outer.height()) / 2));
+    CentreOnDesktop(Widget());
 }
 
 namespace {
@@ -234,8 +256,6 @@ void TForm::Show() {
         PlaceOnDesktop();
     TControl::SetVisible(true);
     w->show();
-    if (first)
-        PlaceOnDesktop(); // again, now that the frame's size is known
     w->raise();
     w->activateWindow();
     if (TControl *first = firstInTabOrder(this))
@@ -254,6 +274,7 @@ int TForm::ShowModal() {
     {
         OtherWindowsDisabled others(this);
         modal_ = true;
+        AttachToOwner(Widget());
         Widget()->setWindowModality(Qt::ApplicationModal);
         // Hidden again on every way out, a failure in the show handler included.
         struct Restore {
