@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QFile>
+#include <QTabBar>
 #include <QTest>
 
 class TestAccessibility : public QObject {
@@ -67,6 +68,34 @@ class TestAccessibility : public QObject {
         QVERIFY(a);
         QCOMPARE(int(a->role()), role);
         QCOMPARE(a->text(QAccessible::Name), name);
+    }
+
+    // Only tabs the user can see are in the tree: the editor's three, none of the wizard's
+    // hidden steps (a screen reader's Press on one would jump pages).
+    void onlyShownTabsAreReachable() {
+        Application->CreateForm(Pruvodce);
+        Application->CreateForm(Listek);
+        Application->CreateForm(Jidla);
+        auto tabs = [](TForm *form) {
+            QStringList names;
+            std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *a) {
+                if (a->role() == QAccessible::PageTab)
+                    names << a->text(QAccessible::Name);
+                for (int i = 0; i < a->childCount(); ++i)
+                    if (QAccessibleInterface *c = a->child(i))
+                        walk(c);
+            };
+            walk(QAccessible::queryAccessibleInterface(form->Widget()));
+            return names;
+        };
+        QCOMPARE(tabs(Jidla), (QStringList{"Maso", "Bezmasá jídla", "Sladká jídla"}));
+        QCOMPARE(tabs(Pruvodce), QStringList{});
+        QWidget *strip = Pruvodce->PageControl1->Widget()->findChild<QTabBar *>();
+        QVERIFY(strip);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(strip);
+        QVERIFY(a);
+        QCOMPARE(a->childCount(), 0);
+        QVERIFY(!a->actionInterface());
     }
 };
 
