@@ -3,6 +3,7 @@
 #include "desktopframe.h"
 #include "modal.h"
 #include "qtbridge.h"
+#include "screenreader.h"
 #include "widgets.h"
 
 #include <QAbstractEventDispatcher>
@@ -32,6 +33,7 @@ namespace {
 class FormWindow : public QWidget {
   public:
     explicit FormWindow(TForm *form) : form_(form) {}
+    TForm *form() const { return form_; }
 
   protected:
     void closeEvent(QCloseEvent *e) override {
@@ -43,14 +45,31 @@ class FormWindow : public QWidget {
     TForm *form_;
 };
 
-// Screen readers take a plain top-level widget for a filler; a window is a frame, a
-// dialog-bordered one a dialog.
+// Screen readers take a plain top-level widget for a filler; a window is a frame, one with
+// a dialog border or an owner a dialog. The owner comes as the window is shown, after the
+// interface may have been made.
+class FormAccessible : public QAccessibleWidget {
+  public:
+    explicit FormAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Window) {}
+    QAccessible::Role role() const override {
+        return widget()->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
+    }
+    // A window of values (the sheet's days and dishes) describes itself by its text as
+    // shown: screen readers read a dialog's description when it opens, but not labels of
+    // a word or two.
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description &&
+            static_cast<FormWindow *>(widget())->form()->ReadAsText())
+            return ShownText(widget());
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface *formAccessible(const QString &className, QObject *object) {
     auto *w = dynamic_cast<FormWindow *>(object);
     if (!w || className != QLatin1String("QWidget"))
         return nullptr;
-    return new QAccessibleWidget(w, w->windowType() == Qt::Dialog ? QAccessible::Dialog
-                                                                  : QAccessible::Window);
+    return new FormAccessible(w);
 }
 
 // Qt must never see an exception leave an event handler: anything that slips past the
@@ -184,6 +203,10 @@ void TForm::BuildWindow(const AnsiString &name, const AnsiString &caption, int c
         flags |= Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
     else
         flags = (flags & ~Qt::Window) | Qt::Dialog;
+    // Every window but the main one (the first) is shown by another and owned by it: a
+    // dialog from the start, so that screen readers learn it as one.
+    if (Application && Application->MainForm())
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
     w->setWindowFlags(flags);
     w->setFixedSize(clientWidth, clientHeight);
     w->setFont(toQFont(font, QApplication::font()));

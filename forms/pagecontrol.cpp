@@ -1,6 +1,7 @@
 #include "pagecontrol.h"
 
 #include "qtbridge.h"
+#include "screenreader.h"
 #include "widgets.h"
 
 #include <QAccessible>
@@ -102,10 +103,16 @@ int TPageControl::ActivePageIndex() const {
 }
 
 void TPageControl::SetActivePageIndex(int index) {
+    auto *w = static_cast<QTabWidget *>(Widget());
+    const bool turned = index != w->currentIndex();
     programmatic_ = true;
-    static_cast<QTabWidget *>(Widget())->setCurrentIndex(index);
+    w->setCurrentIndex(index);
     programmatic_ = false;
     PageChanged(false);
+    // The focus stays on the button that turned the page; a screen reader reads the new
+    // page there.
+    if (turned && w->window()->isVisible())
+        forms::Announce(w->window(), forms::ShownText(w->currentWidget()));
 }
 
 TTabSheet *TPageControl::ActivePage() const {

@@ -97,6 +97,25 @@ class TestAccessibility : public QObject {
         QCOMPARE(a->childCount(), 0);
         QVERIFY(!a->actionInterface());
     }
+
+    // The sheet is read as a whole, line by line, with only what shows; the wizard's other
+    // windows are not (their sentences are read by themselves).
+    void sheetReadsAsText() {
+        Application->CreateForm(Pruvodce);
+        Application->CreateForm(Listek);
+        Listek->Label4->SetCaption("1. 3."_cp);
+        Listek->Label13->SetCaption("Guláš"_cp);
+        for (TLabel *l : {Listek->Label11, Listek->Label12, Listek->Label18, Listek->Label19})
+            l->SetVisible(false);
+        auto description = [](TForm *f) {
+            return QAccessible::queryAccessibleInterface(f->Widget())
+                ->text(QAccessible::Description);
+        };
+        QCOMPARE(description(Listek), QStringLiteral("Jídelní  lístek\nod 1. 3. do\n"
+                                                     "Pondělí   : Guláš\nÚterý     :\n"
+                                                     "Středa    :\nČtvrtek  :\nPátek     :"));
+        QCOMPARE(description(Pruvodce), QString());
+    }
 };
 
 int main(int argc, char **argv) {

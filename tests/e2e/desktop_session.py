@@ -6,13 +6,17 @@ alone), and the bus helpers it activates, reaped and stopped by pid at the end.
 libatspi binds to the first bus it sees, so start the session before importing pyatspi.
 """
 
+import codecs
 import ctypes
 import os
+import re
 import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
+import tty
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -67,11 +71,15 @@ def _wait_for(what, probe, timeout=20):
 
 class DesktopSession:
     """window_manager: openbox on the display; wayland: a headless weston beside it, which
-    program_env(wayland=True) points the program at."""
+    program_env(wayland=True) points the program at; screen_reader: Orca on the session's
+    bus without a voice, its words in a debug file (spoken())."""
 
-    def __init__(self, width=1280, height=800, window_manager=False, wayland=False):
+    def __init__(self, width=1280, height=800, window_manager=False, wayland=False,
+                 screen_reader=False):
         self.width, self.height = width, height
         self.window_manager, self.wayland = window_manager, wayland
+        self.screen_reader = screen_reader
+        self.orca = None
         self.openbox = None
         self.weston = None
         self.root = tempfile.mkdtemp(prefix="pokrmak-e2e-")
@@ -131,7 +139,45 @@ class DesktopSession:
             self._start_openbox()
         if self.wayland:
             self._start_weston()
+        if self.screen_reader:
+            self._start_orca()
         return self
+
+    def _start_orca(self):
+        # Orca writes its debug file through a buffer, at once only to a terminal: so the
+        # file is a pseudo-terminal that a thread reads as it comes.
+        master, self._orca_tty = os.openpty()
+        tty.setraw(self._orca_tty)
+        self._orca_said = []
+        decoder = codecs.getincrementaldecoder("utf-8")(errors="replace")
+
+        def read():
+            while True:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                self._orca_said.append(decoder.decode(chunk))
+            os.close(master)
+        threading.Thread(target=read, daemon=True).start()
+        self.orca = subprocess.Popen(
+            ["orca", "--replace", f"--debug-file={os.ttyname(self._orca_tty)}"], env=self.env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def ready():
+            if self.orca.poll() is not None:
+                raise RuntimeError("orca ended at its start")
+            return any("Screen reader on" in s for s in self.spoken())
+        _wait_for("orca to start", ready, timeout=60)
+
+    def spoken(self):
+        """What Orca has said so far, each utterance with its blanks and line breaks
+        collapsed to single blanks."""
+        log = "".join(self._orca_said)
+        return [" ".join(m.split()) for m in
+                re.findall(r"SPEECH OUTPUT: '(.*?)'\{'established'", log, re.S)]
 
     def _start_openbox(self):
         # Its own configuration folder (empty: the system's defaults) and no session manager.
@@ -177,7 +223,7 @@ class DesktopSession:
                               timeout=20).stdout
 
     def stop(self):
-        for proc in (self.openbox, self.weston):
+        for proc in (self.orca, self.openbox, self.weston):
             if proc and proc.poll() is None:
                 proc.terminate()
                 try:
@@ -185,6 +231,8 @@ class DesktopSession:
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait()
+        if self.orca:
+            os.close(self._orca_tty)
         for proc in (self.bus, self.xvfb):
             if proc and proc.poll() is None:
                 proc.terminate()
