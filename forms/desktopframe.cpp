@@ -94,7 +94,8 @@ QMargins FrameExtents(QWidget *window) {
 void CentreOnDesktop(QWidget *window) {
     const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
     // The frame is known before the window is mapped, so it appears in its place at once.
-    const QMargins frame = FrameExtents(window);
+    // The window system counts device pixels, the window's geometry logical ones.
+    const QMargins frame = FrameExtents(window) / window->devicePixelRatioF();
     const QSize outer = window->size().grownBy(frame);
     const QPoint client(desk.x() + std::max(0, (desk.width() - outer.width()) / 2) + frame.left(),
                         desk.y() + std::max(0, (desk.height() - outer.height()) / 2) + frame.top());

@@ -9,8 +9,8 @@
 class QWidget;
 
 namespace forms {
-// Left, top, right and bottom of the frame the desktop gives the window; none without a
-// window manager, or where the window system cannot say before mapping.
+// Left, top, right and bottom of the frame the desktop gives the window, in device pixels;
+// none without a window manager, or where the window system cannot say before mapping.
 QMargins FrameExtents(QWidget *window);
 // Places the window, not yet shown, in the centre of the whole desktop by its outer size
 // (a result above or left of the desktop becomes its edge).
