@@ -286,10 +286,15 @@ class ManagedWindows:
         v = self._prop(win, "_NET_WM_NAME")
         return v[1:-1] if v else None
 
-    def find(self, title, timeout=20):
-        """The mapped window whose title is title (the desktop may add its own suffix)."""
+    def find(self, title, timeout=20, dialog=False):
+        """The mapped window whose title is title (the desktop may add its own suffix);
+        dialog: only one the window manager takes for a dialog (the failure box shares
+        the main window's title)."""
         def probe():
             for w in self.session.x("xdotool", "search", "--pid", str(self.pid)).split():
+                if dialog and "_NET_WM_WINDOW_TYPE_DIALOG" not in (
+                        self._prop(int(w), "_NET_WM_WINDOW_TYPE") or ""):
+                    continue
                 t = self.title(w)
                 if t is not None and (t == title or t.startswith(title + " —")) and \
                         "IsViewable" in self.session.x("xwininfo", "-id", w) and \

@@ -7,8 +7,8 @@
 - every window is centred on the screen by its outer frame, as the window manager draws it;
 - every window other than the main window is transient for the window that shows it (the
   editor and the info window for the main window, a confirmation for the editor, the sheet
-  and a warning for the wizard), and activating the main window does not raise it over
-  the editor.
+  and a warning for the wizard, the failure box for the sheet), and activating the main
+  window does not raise it over the editor.
 """
 
 import os
@@ -27,15 +27,16 @@ class OwnedWindows(Journey):
         assert (x, y) == want, \
             f"{title!r}: frame {w}x{h} at {x},{y}, centred it stands at {want[0]},{want[1]}"
 
-    def owned(self, title, owner, owner_title):
-        win = self.wm.find(title)
+    def owned(self, title, owner, owner_title, dialog=False):
+        win = self.wm.find(title, dialog=dialog)
         self.check_centred(win, title)
         got = self.wm.transient_for(win)
         assert got == owner, f"{title!r} is transient for {got}, not for {owner_title!r} ({owner})"
         return win
 
     def run(self):
-        u = self.start()
+        # No print server: "Tisk" ends in the failure box, over the sheet.
+        u = self.start(CUPS_SERVER=os.path.join(self.session.root, "no-cups"))
         self.wm = ManagedWindows(self.session, self.program.pid)
         main = u.window("Pokrmák")
         main_win = self.wm.find("Pokrmák")
@@ -75,7 +76,13 @@ class OwnedWindows(Journey):
             u.press(wizard, "Další")
         u.press(wizard, "Dokončit")
         sheet = u.window("Jídelní  Lístek")
-        self.owned("Jídelní  Lístek", wizard_win, "Průvodce vlastností pokrmáku")
+        sheet_win = self.owned("Jídelní  Lístek", wizard_win, "Průvodce vlastností pokrmáku")
+        u.press(sheet, "Tisk")
+        box = u.window("Pokrmák", "There is no default printer currently selected.")
+        self.owned("Pokrmák", sheet_win, "Jídelní  Lístek", dialog=True)
+        u.press(box, "OK")
+        u.gone(box)
+        sheet = u.window("Jídelní  Lístek")
         u.press(sheet, "Zrušit")
         u.gone(sheet)
         u.gone(wizard)
