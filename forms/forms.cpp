@@ -1,7 +1,9 @@
 #include "forms.h"
 
+#include "desktopframe.h"
 #include "modal.h"
 #include "qtbridge.h"
+#include "screenreader.h"
 #include "widgets.h"
 
 #include <QAbstractEventDispatcher>
@@ -18,6 +20,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -30,6 +33,7 @@ namespace {
 class FormWindow : public QWidget {
   public:
     explicit FormWindow(TForm *form) : form_(form) {}
+    TForm *form() const { return form_; }
 
   protected:
     void closeEvent(QCloseEvent *e) override {
@@ -41,14 +45,31 @@ class FormWindow : public QWidget {
     TForm *form_;
 };
 
-// Screen readers take a plain top-level widget for a filler; a window is a frame, a
-// dialog-bordered one a dialog.
+// Screen readers take a plain top-level widget for a filler; a window is a frame, one with
+// a dialog border or an owner a dialog. The owner comes as the window is shown, after the
+// interface may have been made.
+class FormAccessible : public QAccessibleWidget {
+  public:
+    explicit FormAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Window) {}
+    QAccessible::Role role() const override {
+        return widget()->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
+    }
+    // A window of values (the sheet's days and dishes) describes itself by its text as
+    // shown: screen readers read a dialog's description when it opens, but not labels of
+    // a word or two.
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description &&
+            static_cast<FormWindow *>(widget())->form()->ReadAsText())
+            return ShownText(widget());
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface *formAccessible(const QString &className, QObject *object) {
     auto *w = dynamic_cast<FormWindow *>(object);
     if (!w || className != QLatin1String("QWidget"))
         return nullptr;
-    return new QAccessibleWidget(w, w->windowType() == Qt::Dialog ? QAccessible::Dialog
-                                                                  : QAccessible::Window);
+    return new FormAccessible(w);
 }
 
 // Qt must never see an exception leave an event handler: anything that slips past the
@@ -93,21 +114,45 @@ QString displayText(const AnsiString &message) {
     return t;
 }
 
+// A message box takes its final size only as it is shown; it is centred then, before it
+// is mapped.
+class CentredMessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent *e) override {
+        QMessageBox::showEvent(e);
+        CentreOnDesktop(this);
+    }
+};
+
 // Shows a message box modally, centred on the desktop.
 void runMessageBox(QMessageBox::Icon icon, const AnsiString &title, const AnsiString &message) {
-    QMessageBox box(icon, toQt(title), displayText(message), QMessageBox::NoButton);
+    CentredMessageBox box(icon, toQt(title), displayText(message), QMessageBox::NoButton);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setObjectName(icon == QMessageBox::Critical ? QStringLiteral("FailureBox")
                                                     : QStringLiteral("WarningBox"));
-    box.adjustSize();
-    const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
-    box.move(desk.x() + std::max(0, (desk.width() - box.width()) / 2),
-             desk.y() + std::max(0, (desk.height() - box.height()) / 2));
     RunDialog(box);
 }
 } // namespace
 
+void AttachToOwner(QWidget *window) {
+    // The innermost modal window is the one showing this one; without one, the main window.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner && Application && Application->MainForm() && Application->MainForm()->Visible())
+        owner = Application->MainForm()->Widget();
+    if (owner == window)
+        owner = nullptr;
+    // A plain top-level window carries no transient-for on X11; a dialog does.
+    if (owner && window->windowType() != Qt::Dialog)
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    window->winId();
+    window->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+}
+
 void RunDialog(QDialog &dialog, const std::function<void()> &shown) {
+    AttachToOwner(&dialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     OtherWindowsDisabled others(nullptr);
     QPointer<QWidget> before = QApplication::activeWindow();
@@ -158,6 +203,10 @@ void TForm::BuildWindow(const AnsiString &name, const AnsiString &caption, int c
         flags |= Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
     else
         flags = (flags & ~Qt::Window) | Qt::Dialog;
+    // Every window but the main one (the first) is shown by another and owned by it: a
+    // dialog from the start, so that screen readers learn it as one.
+    if (Application && Application->MainForm())
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
     w->setWindowFlags(flags);
     w->setFixedSize(clientWidth, clientHeight);
     w->setFont(toQFont(font, QApplication::font()));
@@ -194,11 +243,7 @@ void TForm::SetModalResult(int result) {
 }
 
 void TForm::PlaceOnDesktop() {
-    QWidget *w = Widget();
-    const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
-    const QSize outer = w->frameGeometry().size();
-    w->move(desk.x() + std::max(0, (desk.width() - outer.width()) / 2),
-            desk.y() + std::max(0, (desk.height() - outer.height()) / 2));
+    CentreOnDesktop(Widget());
 }
 
 namespace {
@@ -234,8 +279,6 @@ void TForm::Show() {
         PlaceOnDesktop();
     TControl::SetVisible(true);
     w->show();
-    if (first)
-        PlaceOnDesktop(); // again, now that the frame's size is known
     w->raise();
     w->activateWindow();
     if (TControl *first = firstInTabOrder(this))
@@ -254,6 +297,7 @@ int TForm::ShowModal() {
     {
         OtherWindowsDisabled others(this);
         modal_ = true;
+        AttachToOwner(Widget());
         Widget()->setWindowModality(Qt::ApplicationModal);
         // Hidden again on every way out, a failure in the show handler included.
         struct Restore {

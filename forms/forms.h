@@ -54,6 +54,9 @@ class TForm : public TWinControl {
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
 
+    // Screen readers get the window's shown text as its description.
+    bool ReadAsText() const { return readAsText_; }
+
     // Builds the window from its description; used by TApplication::CreateForm.
     template <class F> void Build(const FormLayout<F> &layout);
 
@@ -72,6 +75,7 @@ class TForm : public TWinControl {
     bool modal_ = false;
     bool enabled_ = true;
     bool placed_ = false;
+    bool readAsText_ = false;
 };
 
 class TApplication : public TObject {
@@ -149,6 +153,7 @@ template <class F> void TForm::Build(const FormLayout<F> &layout) {
     for (const auto &entry : layout.Controls)
         entry.Make(self, this);
     ApplyTabOrder();
+    readAsText_ = layout.ReadAsText;
     if (layout.OnCreate)
         OnCreate = [&self, h = layout.OnCreate](TObject *sender) { (self.*h)(sender); };
     if (layout.OnShow)

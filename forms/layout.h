@@ -38,6 +38,9 @@ template <class F> struct FormLayout {
     Handler<F> OnCreate = nullptr;
     Handler<F> OnShow = nullptr;
     std::vector<ControlEntry<F>> Controls;
+    // A window of values rather than sentences (captions and what stands beside them):
+    // screen readers get its shown text as a whole, line by line, as its description.
+    bool ReadAsText = false;
 };
 
 // The description of one control of class C on form F, built step by step.

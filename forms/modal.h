@@ -12,6 +12,9 @@ namespace forms {
 // Shows the dialog application-modal and runs the loop until it is hidden; the quit
 // request rejects it. `shown` runs once the dialog is on screen.
 void RunDialog(QDialog &dialog, const std::function<void()> &shown = {});
+// Makes the window stay above the window that shows it (the innermost modal window, else
+// the main window): transient-for on X11, the parent on Wayland. Call before showing.
+void AttachToOwner(QWidget *window);
 // Gives the activation back to the window that had it, at once: the window system answers
 // later, and a modal window that ends meanwhile must see where the activation went.
 void HandActivationBack(QWidget *window);

@@ -1,8 +1,11 @@
 #include "pagecontrol.h"
 
 #include "qtbridge.h"
+#include "screenreader.h"
 #include "widgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -12,7 +15,16 @@ class PageWidget : public QTabWidget {
   public:
     PageWidget(QWidget *parent, const std::vector<TTabSheet *> &pages)
         : QTabWidget(parent), pages_(pages) {}
-    void showTabs(bool show) { tabBar()->setVisible(show); }
+    void showTabs(bool show) {
+        if (show == tabsShown_)
+            return;
+        tabsShown_ = show;
+        tabBar()->setVisible(show);
+        // The tab strip's accessible view is made anew, with or without its tabs.
+        if (QAccessibleInterface *a = QAccessible::queryAccessibleInterface(tabBar()))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(a));
+    }
+    bool tabsShown() const { return tabsShown_; }
 
   protected:
     // Ctrl+Tab and Ctrl+Shift+Tab only visit pages whose tab is visible; with every tab
@@ -39,11 +51,40 @@ class PageWidget : public QTabWidget {
 
   private:
     const std::vector<TTabSheet *> &pages_;
+    bool tabsShown_ = true;
 };
+
+// A tab strip that is not shown offers screen readers no tabs and no actions: what the
+// user cannot reach by mouse or keyboard, assistive technology cannot reach either.
+class HiddenTabStrip : public QAccessibleWidget {
+  public:
+    explicit HiddenTabStrip(QWidget *w) : QAccessibleWidget(w, QAccessible::PageTabList) {}
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ActionInterface ? nullptr : QAccessibleWidget::interface_cast(t);
+    }
+};
+
+QAccessibleInterface *tabStripAccessible(const QString &className, QObject *object) {
+    if (className != QLatin1String("QTabBar"))
+        return nullptr;
+    auto *bar = static_cast<QTabBar *>(object);
+    auto *pages = dynamic_cast<PageWidget *>(bar->parentWidget());
+    return pages && !pages->tabsShown() ? new HiddenTabStrip(bar) : nullptr;
+}
 } // namespace
 
 TPageControl::TPageControl(TWinControl *parent, AnsiString name)
     : TWinControl(parent, std::move(name)) {
+    static const bool factory = (QAccessible::installFactory(tabStripAccessible), true);
+    (void)factory;
     auto *w = new PageWidget(parent->ClientWidget(), pages_);
     QObject::connect(w, &QTabWidget::currentChanged, w, [this] { PageChanged(); });
     Attach(w);
@@ -62,10 +103,16 @@ int TPageControl::ActivePageIndex() const {
 }
 
 void TPageControl::SetActivePageIndex(int index) {
+    auto *w = static_cast<QTabWidget *>(Widget());
+    const bool turned = index != w->currentIndex();
     programmatic_ = true;
-    static_cast<QTabWidget *>(Widget())->setCurrentIndex(index);
+    w->setCurrentIndex(index);
     programmatic_ = false;
     PageChanged(false);
+    // The focus stays on the button that turned the page; a screen reader reads the new
+    // page there.
+    if (turned && w->window()->isVisible())
+        forms::Announce(w->window(), forms::ShownText(w->currentWidget()));
 }
 
 TTabSheet *TPageControl::ActivePage() const {

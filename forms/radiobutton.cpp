@@ -28,15 +28,11 @@ TRadioButton::TRadioButton(TWinControl *parent, AnsiString name)
     // button rather than a check box.
     w->setAutoExclusive(true);
     groupOf(parent->ClientWidget())->addButton(w);
-    // Every way the user turns a button on (mouse release, Space, an arrow key moving
-    // within the group) passes through pressed and then clicked; clicked also comes for a
-    // button that was on already, so the state at the press tells a real change.
-    QObject::connect(w, &QAbstractButton::pressed, w,
-                     [this, w] { checkedBeforePress_ = w->isChecked(); });
-    QObject::connect(w, &QAbstractButton::clicked, w, [this, w] {
-        const bool turnedOn = w->isChecked() && !checkedBeforePress_;
-        checkedBeforePress_ = w->isChecked();
-        if (turnedOn)
+    // Whatever turns the button on for the user (mouse, Space, an arrow key within the
+    // group, a screen reader's Toggle) ends in this change; a button already on does not
+    // change, and the program's own setting is left out.
+    QObject::connect(w, &QAbstractButton::toggled, w, [this](bool on) {
+        if (on && !settingByProgram_)
             Guarded(OnClick, this);
     });
     Attach(w);
@@ -48,6 +44,11 @@ bool TRadioButton::Checked() const {
 
 void TRadioButton::SetChecked(bool checked) {
     auto *w = static_cast<QRadioButton *>(Widget());
+    settingByProgram_ = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{settingByProgram_};
     if (!checked && w->isChecked()) {
         // An exclusive group keeps its checked button on; the program may still turn
         // it off.

@@ -12,13 +12,14 @@ class TRadioButton : public TControl {
     // The program's own setting: unchecks the rest of the group and runs no handler.
     void SetChecked(bool checked);
 
-    // Runs only when the user turns the button on, by mouse or keyboard; clicking a
-    // button that is on already runs nothing, nor do the buttons it turns off.
+    // Runs only when the user turns the button on, by mouse, keyboard or a screen
+    // reader's Toggle; clicking a button that is on already runs nothing, nor do the
+    // buttons it turns off.
     TNotifyEvent OnClick;
 
   protected:
     void CaptionChanged() override;
 
   private:
-    bool checkedBeforePress_ = false;
+    bool settingByProgram_ = false;
 };

@@ -72,6 +72,7 @@ const FormLayout<TListek> TListek::Layout = [] {
                                   .tab(1)
                                   .on(&TButton::OnClick, &TListek::Button2Click));
     layout.Controls.push_back(component(&TListek::PrintDialog1, "PrintDialog1"));
+    layout.ReadAsText = true; // the menu, read as a whole by screen readers
     return layout;
 }();
 

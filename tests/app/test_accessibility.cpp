@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QFile>
+#include <QTabBar>
 #include <QTest>
 
 class TestAccessibility : public QObject {
@@ -67,6 +68,53 @@ class TestAccessibility : public QObject {
         QVERIFY(a);
         QCOMPARE(int(a->role()), role);
         QCOMPARE(a->text(QAccessible::Name), name);
+    }
+
+    // Only tabs the user can see are in the tree: the editor's three, none of the wizard's
+    // hidden steps (a screen reader's Press on one would jump pages).
+    void onlyShownTabsAreReachable() {
+        Application->CreateForm(Pruvodce);
+        Application->CreateForm(Listek);
+        Application->CreateForm(Jidla);
+        auto tabs = [](TForm *form) {
+            QStringList names;
+            std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *a) {
+                if (a->role() == QAccessible::PageTab)
+                    names << a->text(QAccessible::Name);
+                for (int i = 0; i < a->childCount(); ++i)
+                    if (QAccessibleInterface *c = a->child(i))
+                        walk(c);
+            };
+            walk(QAccessible::queryAccessibleInterface(form->Widget()));
+            return names;
+        };
+        QCOMPARE(tabs(Jidla), (QStringList{"Maso", "Bezmasá jídla", "Sladká jídla"}));
+        QCOMPARE(tabs(Pruvodce), QStringList{});
+        QWidget *strip = Pruvodce->PageControl1->Widget()->findChild<QTabBar *>();
+        QVERIFY(strip);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(strip);
+        QVERIFY(a);
+        QCOMPARE(a->childCount(), 0);
+        QVERIFY(!a->actionInterface());
+    }
+
+    // The sheet is read as a whole, line by line, with only what shows; the wizard's other
+    // windows are not (their sentences are read by themselves).
+    void sheetReadsAsText() {
+        Application->CreateForm(Pruvodce);
+        Application->CreateForm(Listek);
+        Listek->Label4->SetCaption("1. 3."_cp);
+        Listek->Label13->SetCaption("Guláš"_cp);
+        for (TLabel *l : {Listek->Label11, Listek->Label12, Listek->Label18, Listek->Label19})
+            l->SetVisible(false);
+        auto description = [](TForm *f) {
+            return QAccessible::queryAccessibleInterface(f->Widget())
+                ->text(QAccessible::Description);
+        };
+        QCOMPARE(description(Listek), QStringLiteral("Jídelní  lístek\nod 1. 3. do\n"
+                                                     "Pondělí   : Guláš\nÚterý     :\n"
+                                                     "Středa    :\nČtvrtek  :\nPátek     :"));
+        QCOMPARE(description(Pruvodce), QString());
     }
 };
 

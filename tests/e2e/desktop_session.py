@@ -6,13 +6,17 @@ alone), and the bus helpers it activates, reaped and stopped by pid at the end.
 libatspi binds to the first bus it sees, so start the session before importing pyatspi.
 """
 
+import codecs
 import ctypes
 import os
+import re
 import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
+import tty
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -57,9 +61,27 @@ def _descendants_reparented_to_us():
     return pids
 
 
+def _wait_for(what, probe, timeout=20):
+    deadline = time.monotonic() + timeout
+    while not probe():
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"waited in vain for {what}")
+        time.sleep(0.05)
+
+
 class DesktopSession:
-    def __init__(self, width=1280, height=800):
+    """window_manager: openbox on the display; wayland: a headless weston beside it, which
+    program_env(wayland=True) points the program at; screen_reader: Orca on the session's
+    bus without a voice, its words in a debug file (spoken())."""
+
+    def __init__(self, width=1280, height=800, window_manager=False, wayland=False,
+                 screen_reader=False):
         self.width, self.height = width, height
+        self.window_manager, self.wayland = window_manager, wayland
+        self.screen_reader = screen_reader
+        self.orca = None
+        self.openbox = None
+        self.weston = None
         self.root = tempfile.mkdtemp(prefix="pokrmak-e2e-")
         self.runtime = os.path.join(self.root, "runtime")
         os.mkdir(self.runtime, 0o700)
@@ -113,17 +135,104 @@ class DesktopSession:
         for k in list(os.environ):
             if k.startswith("QT_") or k.startswith("AT_SPI"):
                 del os.environ[k]
+        if self.window_manager:
+            self._start_openbox()
+        if self.wayland:
+            self._start_weston()
+        if self.screen_reader:
+            self._start_orca()
         return self
 
-    def program_env(self, **extra):
-        """The environment for the program: xcb, on the accessibility bus."""
+    def _start_orca(self):
+        # Orca writes its debug file through a buffer, at once only to a terminal: so the
+        # file is a pseudo-terminal that a thread reads as it comes.
+        master, self._orca_tty = os.openpty()
+        tty.setraw(self._orca_tty)
+        self._orca_said = []
+        decoder = codecs.getincrementaldecoder("utf-8")(errors="replace")
+
+        def read():
+            while True:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                self._orca_said.append(decoder.decode(chunk))
+            os.close(master)
+        threading.Thread(target=read, daemon=True).start()
+        self.orca = subprocess.Popen(
+            ["orca", "--replace", f"--debug-file={os.ttyname(self._orca_tty)}"], env=self.env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def ready():
+            if self.orca.poll() is not None:
+                raise RuntimeError("orca ended at its start")
+            return any("Screen reader on" in s for s in self.spoken())
+        _wait_for("orca to start", ready, timeout=60)
+
+    def spoken(self):
+        """What Orca has said so far, each utterance with its blanks and line breaks
+        collapsed to single blanks."""
+        log = "".join(self._orca_said)
+        return [" ".join(m.split()) for m in
+                re.findall(r"SPEECH OUTPUT: '(.*?)'\{'established'", log, re.S)]
+
+    def _start_openbox(self):
+        # Its own configuration folder (empty: the system's defaults) and no session manager.
+        self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def ready():
+            if self.openbox.poll() is not None:
+                raise RuntimeError("openbox ended at its start")
+            out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                 capture_output=True, text=True).stdout
+            return "window id" in out
+        _wait_for("openbox to manage the display", ready)
+
+    def _start_weston(self):
+        self.wayland_socket = "wayland-pokrmak"
+        self.weston = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=1600",
+             "--height=1000", f"--socket={self.wayland_socket}", "--no-config", "--idle-time=0"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def ready():
+            if self.weston.poll() is not None:
+                raise RuntimeError("weston ended at its start")
+            return os.path.exists(os.path.join(self.runtime, self.wayland_socket))
+        _wait_for("weston's socket", ready)
+
+    def program_env(self, wayland=False, **extra):
+        """The environment for the program: xcb (or weston's Wayland), on the accessibility
+        bus."""
         env = dict(self.env)
         env["QT_QPA_PLATFORM"] = "xcb"
+        if wayland:
+            env["QT_QPA_PLATFORM"] = "wayland"
+            env["WAYLAND_DISPLAY"] = self.wayland_socket
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env.update(extra)
         return env
 
+    def x(self, *command):
+        """Runs an X client (xprop, xwininfo, xdotool) on the display; its output."""
+        return subprocess.run(command, env=self.env, capture_output=True, text=True,
+                              timeout=20).stdout
+
     def stop(self):
+        for proc in (self.orca, self.openbox, self.weston):
+            if proc and proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        if self.orca:
+            os.close(self._orca_tty)
         for proc in (self.bus, self.xvfb):
             if proc and proc.poll() is None:
                 proc.terminate()
@@ -159,3 +268,65 @@ class DesktopSession:
     def __exit__(self, *exc):
         self.stop()
         return False
+
+
+class ManagedWindows:
+    """A program's windows as the window manager sees them, read from outside with xprop,
+    xwininfo and xdotool: titles, frames, owners and the stacking order."""
+
+    def __init__(self, session, pid):
+        self.session, self.pid = session, pid
+
+    def _prop(self, win, name):
+        out = self.session.x("xprop", "-id", str(win), name)
+        return out.split("=", 1)[1].strip() if "=" in out else (
+            out.split("#", 1)[1].strip() if "#" in out else None)
+
+    def title(self, win):
+        v = self._prop(win, "_NET_WM_NAME")
+        return v[1:-1] if v else None
+
+    def find(self, title, timeout=20, dialog=False):
+        """The mapped window whose title is title (the desktop may add its own suffix);
+        dialog: only one the window manager takes for a dialog (the failure box shares
+        the main window's title)."""
+        def probe():
+            for w in self.session.x("xdotool", "search", "--pid", str(self.pid)).split():
+                if dialog and "_NET_WM_WINDOW_TYPE_DIALOG" not in (
+                        self._prop(int(w), "_NET_WM_WINDOW_TYPE") or ""):
+                    continue
+                t = self.title(w)
+                if t is not None and (t == title or t.startswith(title + " —")) and \
+                        "IsViewable" in self.session.x("xwininfo", "-id", w) and \
+                        self.frame_extents(int(w)) is not None:
+                    return int(w)
+            return None
+        deadline = time.monotonic() + timeout
+        while True:
+            found = probe()
+            if found:
+                return found
+            if time.monotonic() > deadline:
+                raise AssertionError(f"no mapped window titled {title!r} with a frame")
+            time.sleep(0.1)
+
+    def frame_extents(self, win):
+        v = self._prop(win, "_NET_FRAME_EXTENTS")
+        return tuple(int(n) for n in v.split(",")) if v else None  # left, right, top, bottom
+
+    def frame(self, win):
+        """The outer rectangle: x, y, width, height on the screen, frame included."""
+        info = self.session.x("xwininfo", "-id", str(win))
+        field = lambda name: int(info.split(name + ":", 1)[1].split()[0])
+        left, right, top, bottom = self.frame_extents(win)
+        return (field("Absolute upper-left X") - left, field("Absolute upper-left Y") - top,
+                field("Width") + left + right, field("Height") + top + bottom)
+
+    def transient_for(self, win):
+        v = self._prop(win, "WM_TRANSIENT_FOR")
+        return int(v, 16) if v else None
+
+    def stacking(self):
+        """Managed windows from the bottom up."""
+        v = self.session.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+        return [int(w, 16) for w in v.split("#", 1)[1].split(",")] if "#" in v else []

@@ -39,11 +39,11 @@ class Journey:
         self.program = None
 
     # --- the program ----------------------------------------------------------------------
-    def start(self):
+    def start(self, **env):
         from screen_user import ScreenUser
         self.program = subprocess.Popen(
             [os.path.join(self.prefix, "bin", "pokrmak")],
-            env=self.session.program_env(XDG_DATA_HOME=self.data_home))
+            env=self.session.program_env(XDG_DATA_HOME=self.data_home, **env))
         # The launcher execs the program, so its pid is the one on the accessibility bus.
         self.user = ScreenUser(self.program.pid)
         return self.user

@@ -184,6 +184,11 @@ class ScreenUser:
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
                        check=True)
 
+    def act(self, acc):
+        """Runs the control's first accessible action (Press, Toggle), as a screen reader
+        does; no pointer, so it also works where xdotool cannot reach (Wayland)."""
+        acc.queryAction().doAction(0)
+
     def press(self, window, name):
         """Clicks the push button that reads name in window."""
         self.click(self.control(window, "push button", name))

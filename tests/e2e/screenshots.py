@@ -2,6 +2,10 @@
 """Screenshots of the program's windows at 1x and 2x scale, for the documentation:
 
     screenshots.py LAUNCHER OUTDIR      e.g. screenshots.py /usr/bin/pokrmak /tmp/shots
+    screenshots.py --openbox LAUNCHER OUTDIR
+
+With --openbox it writes OUTDIR/NAME-openbox.png instead: each window at 1x under the
+openbox window manager, its frame and title bar included.
 
 writes OUTDIR/NAME.png and OUTDIR/NAME-2x.png for each window that can be reached, and
 prints, for each, whether every control at 2x stands where its 1x place times two says
@@ -84,7 +88,35 @@ def visit(user, lists):
     user.gone(wizard)
 
 
+def with_openbox(launcher, outdir):
+    samples = os.path.join(os.path.dirname(HERE), "..", "assets", "samples")
+    with DesktopSession(window_manager=True) as session:
+        import pyatspi
+        pyatspi.Registry.getDesktop(0).childCount
+        from desktop_session import ManagedWindows
+        from screen_user import ScreenUser
+        data = tempfile.mkdtemp(dir=session.root)
+        os.makedirs(os.path.join(data, "pokrmak"))
+        for n in ("maso.dat", "bezmasa.dat", "sladka.dat"):
+            shutil.copy(os.path.join(samples, n), os.path.join(data, "pokrmak", n))
+        program = subprocess.Popen([launcher], env=session.program_env(XDG_DATA_HOME=data))
+        user, wm = ScreenUser(program.pid), ManagedWindows(session, program.pid)
+        try:
+            for name, window in visit(user, data):
+                x, y, w, h = wm.frame(wm.find(window.name))
+                subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}",
+                                "+repage", os.path.join(outdir, f"{name}-openbox.png")],
+                               env=session.env, check=True)
+        finally:
+            program.kill()
+            program.wait()
+
+
 def main():
+    if sys.argv[1] == "--openbox":
+        launcher, outdir = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+        os.makedirs(outdir, exist_ok=True)
+        return with_openbox(launcher, outdir)
     launcher, outdir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(outdir, exist_ok=True)
     samples = os.path.join(os.path.dirname(HERE), "..", "assets", "samples")

@@ -6,6 +6,7 @@
 #include "forms/radiobutton.h"
 #include "scripted_user.h"
 
+#include <QAccessible>
 #include <QTest>
 
 namespace {
@@ -86,7 +87,8 @@ class TestRadioButton : public QObject {
     void init() { TPlatform::ResetApplication(); }
 
     // Each row: what the user does, one step per item ("click X", "key X Down", "space X",
-    // "set X" for the program's own setting), then which handlers ran and what is checked.
+    // "toggle X" for a screen reader's Toggle action, "set X" for the program's own
+    // setting), then which handlers ran and what is checked.
     void userActions_data() {
         QTest::addColumn<QStringList>("actions");
         QTest::addColumn<QStringList>("clicks");
@@ -118,6 +120,12 @@ class TestRadioButton : public QObject {
                            "key Button3 Up"}
             << QStringList{"Button1", "Button2", "Button3", "Button2"}
             << QStringList{"Button2", "Loose"};
+        QTest::newRow("a screen reader's Toggle runs the button it turns on")
+            << QStringList{"toggle Button2", "toggle Button6"} << QStringList{"Button2", "Button6"}
+            << QStringList{"Button2", "Button6", "Loose"};
+        QTest::newRow("Toggle on the checked button changes nothing")
+            << QStringList{"click Button1", "toggle Button1", "toggle Loose"}
+            << QStringList{"Button1"} << QStringList{"Button1", "Loose"};
         QTest::newRow("the program's setting runs nothing and can clear a group")
             << QStringList{"set Button1", "set Button3", "clear Button3", "click Button3"}
             << QStringList{"Button3"} << QStringList{"Button3", "Loose"};
@@ -135,6 +143,13 @@ class TestRadioButton : public QObject {
                 user.click(w[1]);
             } else if (w[0] == "space") {
                 user.key(w[1], Qt::Key_Space);
+            } else if (w[0] == "toggle") {
+                user.act([name = w[1]] {
+                    QAccessibleInterface *a =
+                        QAccessible::queryAccessibleInterface(button(name)->Widget());
+                    QVERIFY(a && a->actionInterface());
+                    a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                });
             } else if (w[0] == "key") {
                 user.key(w[1], w[2] == "Down" ? Qt::Key_Down : Qt::Key_Up);
             } else {

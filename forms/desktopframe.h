@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The frame the window manager puts around a top-level window, known before the window is
+// first mapped, so that it can be centred by its outer size without moving once visible.
+// Only the framework's own sources include this.
+
+#include <QMargins>
+
+class QWidget;
+
+namespace forms {
+// Left, top, right and bottom of the frame the desktop gives the window, in device pixels;
+// none without a window manager, or where the window system cannot say before mapping.
+QMargins FrameExtents(QWidget *window);
+// Places the window, not yet shown, in the centre of the whole desktop by its outer size
+// (a result above or left of the desktop becomes its edge).
+void CentreOnDesktop(QWidget *window);
+} // namespace forms

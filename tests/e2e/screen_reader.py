@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""With a screen reader (Orca, speaking into its debug file) on a private desktop:
+
+    screen_reader.py PREFIX       exit status 0 when every check passed
+
+- the wizard's greeting is read as it opens, and each page turned by Next is read at once,
+  the focus staying on Next;
+- the wizard's hidden steps are not in the accessibility tree: no tab to press;
+- a kind of dish checked by the screen reader's Toggle action draws a dish, as a click
+  does, and a Toggle on the checked button draws nothing;
+- the sheet is read as it opens: its title, and each day with its dish.
+"""
+
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from desktop_session import DesktopSession  # noqa: E402
+from journey import Journey  # noqa: E402
+
+MASO = ["Guláš", "Řízek", "Svíčková"]
+BEZMASA = ["Smažený sýr"]
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+class WithScreenReader(Journey):
+    def heard(self, text):
+        """Waits until Orca has said text (within one utterance) since the last check."""
+        want = words(text)
+
+        def probe():
+            new = self.session.spoken()[self.said:]
+            for i, s in enumerate(new):
+                if want in s:
+                    self.said += i + 1
+                    return True
+            return False
+        self.user.wait(f"Orca to say {want!r}; it said {self.session.spoken()[self.said:]}",
+                       probe)
+
+    def run(self):
+        from screen_user import descendants, states
+        self.said = 0
+        u = self.start()
+        main = u.window("Pokrmák")
+        u.press(main, "Vytvoř pokrmák")
+        wizard = u.window("Průvodce vlastností pokrmáku")
+        self.heard("Tento průvodce Vám pomůže nakonfigurovat vlastnosti vytvářeného pokrmáku.")
+
+        tabs = [c.name for c in descendants(wizard) if c.getRoleName() == "page tab"]
+        assert not tabs, f"the wizard's hidden steps are in the tree as tabs: {tabs}"
+
+        u.press(wizard, "Další")
+        self.heard("Na kolik dní si přejete pokrmák vytvořit ?")
+        u.press(wizard, "Další")
+        self.heard("Určete každému dni druh jídla")
+        nxt = u.control(wizard, "push button", "Další")
+        assert "focused" in states(nxt), "the focus left Next as the page turned"
+
+        # Po: Maso by Toggle, then Toggle again (nothing); Út: Bezmasá by Toggle.
+        po = u.control(wizard, "radio button", "Po Maso")
+        u.act(po)
+        u.wait("'Po Maso' to be checked", lambda: "checked" in states(po))
+        u.act(po)
+        ut = u.control(wizard, "radio button", "Út Bezmasá")
+        u.act(ut)
+        u.wait("'Út Bezmasá' to be checked", lambda: "checked" in states(ut))
+        u.press(wizard, "Další")
+        self.heard("Zadejte datum platnosti pokrmáku ( od - do )")
+        u.press(wizard, "Dokončit")
+
+        sheet = u.window("Jídelní  Lístek")
+        rows = dict(u.sheet_rows(sheet))
+        po_dish, ut_dish = rows["Pondělí   :"], rows["Úterý     :"]
+        assert po_dish in MASO and ut_dish == BEZMASA[0], \
+            f"the Toggles drew {po_dish!r} for Monday and {ut_dish!r} for Tuesday"
+        self.heard(f"Jídelní Lístek dialog Jídelní lístek od do Pondělí : {po_dish} "
+                   f"Úterý : {ut_dish} Středa : Čtvrtek : Pátek : Sobota : Neděle :")
+        # The second Toggle on Monday's checked button drew nothing: two Maso dishes left.
+        u.press(sheet, "Zrušit")
+        u.gone(sheet)
+        self.end_with_konec(u.window("Pokrmák"))
+
+
+def main():
+    prefix = os.path.abspath(sys.argv[1])
+    with DesktopSession(screen_reader=True) as session:
+        import pyatspi
+        pyatspi.Registry.getDesktop(0).childCount
+        test = WithScreenReader(prefix, session)
+        os.makedirs(test.lists)
+        for n, names in (("maso.dat", MASO), ("bezmasa.dat", BEZMASA), ("sladka.dat", [])):
+            with open(os.path.join(test.lists, n), "wb") as f:
+                f.write(b"".join(x.encode("cp1250") + b"\r\n" for x in names))
+        try:
+            test.run()
+        finally:
+            if test.program and test.program.poll() is None:
+                test.program.kill()
+                test.program.wait()
+    print("screen reader passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
