@@ -35,7 +35,7 @@ deps:
 	  if [ -n "$(SUDO)" ] && ! command -v sudo >/dev/null; then \
 	    echo "Missing Debian packages; install them as root (make deps), or install sudo." >&2; exit 1; \
 	  fi; \
-	  echo "Installing: the build dependencies of debian/control" $$missing; \
+	  echo "Installing what is missing of debian/control's Build-Depends$${missing:+ and of deps.txt:}" $$missing; \
 	  $(apt_update) && \
 	  $(APT) install -y --no-install-recommends dpkg-dev && \
 	  $(APT) build-dep -y --no-install-recommends ./ && \
