@@ -2,7 +2,7 @@
 #   make run   installs what is missing, builds, and starts the program in run/
 #   make test  installs what is missing, builds, and runs every test headless
 #   make install [PREFIX=/usr/local]  installs the program, its launcher, icons and menu entry
-#   make deb   builds the Debian package $(BUILD)/pokrmak_VERSION_ARCH.deb
+#   make deb [MAINTAINER='Name <address>']  builds the Debian package in $(BUILD)/deb/
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -13,11 +13,33 @@ PKGS    := $(shell sed -e 's/\#.*//' deps.txt)
 
 all: build
 
+# What to install: the build dependencies that debian/control names, then the tools of the
+# tests and make targets that deps.txt names. Another package manager holding apt's locks
+# is waited for (APT_LOCK_WAIT seconds), and said so.
+APT_LOCK_WAIT ?= 600
+APT := DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get -o DPkg::Lock::Timeout=$(APT_LOCK_WAIT)
+define apt_update
+waited=0; \
+until out=$$($(APT) update 2>&1); do \
+  if ! printf '%s' "$$out" | grep -q 'Could not get lock'; then printf '%s\n' "$$out" >&2; exit 1; fi; \
+  if [ $$waited -ge $(APT_LOCK_WAIT) ]; then printf '%s\n' "$$out" >&2; exit 1; fi; \
+  [ $$waited -gt 0 ] || echo "Waiting for another package manager to release apt's lists (up to $(APT_LOCK_WAIT) s)..."; \
+  sleep 5; waited=$$((waited + 5)); \
+done; printf '%s\n' "$$out" | tail -n 1
+endef
+
 deps:
 	@missing=$$(for p in $(PKGS); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:" $$missing; \
-	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+	command -v dpkg-checkbuilddeps >/dev/null && dpkg-checkbuilddeps 2>/dev/null; build_ok=$$?; \
+	if [ -n "$$missing" ] || [ $$build_ok != 0 ]; then \
+	  if [ -n "$(SUDO)" ] && ! command -v sudo >/dev/null; then \
+	    echo "Missing Debian packages; install them as root (make deps), or install sudo." >&2; exit 1; \
+	  fi; \
+	  echo "Installing what is missing of debian/control's Build-Depends$${missing:+ and of deps.txt:}" $$missing; \
+	  $(apt_update) && \
+	  $(APT) install -y --no-install-recommends dpkg-dev && \
+	  $(APT) build-dep -y --no-install-recommends ./ && \
+	  { [ -z "$$missing" ] || $(APT) install -y --no-install-recommends $$missing; }; \
 	fi
 
 $(BUILD)/build.ninja:
@@ -40,8 +62,25 @@ test: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-deb: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian package, built by the book (debian/, dpkg-buildpackage: the distribution's
+# hardening flags, a stripped program and its -dbgsym package) from a copy of the tree,
+# since dpkg-buildpackage writes its results beside the source folder. The copy gets the
+# packager's name as maintainer: MAINTAINER, else DEBFULLNAME and DEBEMAIL, else git's user.
+DEB_DIR    := $(BUILD)/deb
+MAINTAINER ?= $(shell n="$${DEBFULLNAME:-$$(git config user.name)}"; m="$${DEBEMAIL:-$$(git config user.email)}"; \
+                [ -n "$$n" ] && [ -n "$$m" ] && echo "$$n <$$m>")
+deb: deps
+	@[ -n "$(MAINTAINER)" ] || { echo "make deb: the package needs its maintainer:" \
+	  "make deb MAINTAINER='Name <address>' (or set DEBFULLNAME and DEBEMAIL)" >&2; exit 2; }
+	rm -rf $(DEB_DIR) && mkdir -p $(DEB_DIR)/src
+	tar -cf - --exclude=./.git --exclude='./build*' --exclude=./$(BUILD) --exclude=./run \
+	  --exclude=./out --exclude='./obj-*' . | tar -xf - -C $(DEB_DIR)/src
+	cd $(DEB_DIR)/src && M='$(MAINTAINER)' perl -pi \
+	  -e 's/^Maintainer: .*/Maintainer: $$ENV{M}/; s/^ -- .*?>(  .*)$$/ -- $$ENV{M}$$1/' \
+	  debian/control debian/changelog
+	cd $(DEB_DIR)/src && dpkg-buildpackage -b -us -uc
+	lintian --fail-on error,warning --display-info $(DEB_DIR)/*.changes
+	@ls $(DEB_DIR)/*.deb
 
 clean:
 	rm -rf $(BUILD)

@@ -16,9 +16,9 @@ const FormLayout<Tabout> Tabout::Layout = {
         control(&Tabout::Panel1, "Panel1", {24, 112, 225, 65})
             .tab(0)
             .children({
-                control(&Tabout::Label5, "Label5", {8, 8}, "Svobodný program: smíte jej"_cp),
-                control(&Tabout::Label6, "Label6", {8, 24},
-                        "volně používat, šířit i upravovat."_cp),
+                control(&Tabout::Label5, "Label5", {8, 8},
+                        "Svobodný program pod licencí GNU GPL,"_cp),
+                control(&Tabout::Label6, "Label6", {8, 24}, "verze 3 nebo kterékoli pozdější."_cp),
                 control(&Tabout::Label7, "Label7", {8, 40}, "Je šířen bez jakékoli záruky."_cp),
             }),
         control(&Tabout::Button1, "Button1", {96, 192, 81, 25}, "Zavřít"_cp)

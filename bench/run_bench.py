@@ -26,10 +26,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent
-# The shared test data generator lives beside the repository's folder.
-GEN = next((p for p in (ROOT.parent / "shared" / "bench" / "gen_names.py",
-                        Path("/work/shared/bench/gen_names.py")) if p.exists()),
-           ROOT.parent / "shared" / "bench" / "gen_names.py")
+GEN = HERE / "gen_names.py"
 LOCALE = "cs_CZ.CP1250"
 LIST_FILES = ("maso.dat", "bezmasa.dat", "sladka.dat")
 

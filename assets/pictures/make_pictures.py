@@ -6,7 +6,8 @@
 icon.png   32 x 32, at most 256 colours: a plate with a fork and a knife on an orange tile
 food.png   139 x 161: a red pot with steam on a chequered tablecloth
 info.png   20 x 20: a blue circle with a white "i"
-icon-48.png, icon-64.png, icon-128.png, icon-256.png: the icon drawn at launcher sizes
+icon-16.png, icon-22.png, icon-24.png: the icon redrawn for each small launcher size
+icon-32.png, icon-48.png, icon-64.png, icon-128.png, icon-256.png: the icon at launcher sizes
 
 Every picture is a list of shapes in a coordinate space of its own, rendered with
 supersampling. Standard library only; the output is the same on every run.
@@ -312,6 +313,46 @@ def icon_shapes():
     return shapes
 
 
+# The small launcher sizes, each laid out on its own pixel grid: the tile's rim, the fork's
+# tines and the knife lie on whole pixels, and the plate keeps only what still shows.
+SMALL_ICONS = {
+    # size: tile corner radius, plate radius, first tine's column, tines, knife's column,
+    #       top and bottom of the cutlery, the row under the tines
+    16: dict(corner=3, plate=4.5, fork=2, tines=2, knife=12, top=3, bottom=13, neck=6),
+    22: dict(corner=4, plate=6.0, fork=2, tines=3, knife=17, top=4, bottom=18, neck=8),
+    24: dict(corner=4, plate=6.5, fork=2, tines=3, knife=19, top=4, bottom=20, neck=9),
+}
+
+
+def small_icon_shapes(size):
+    """The icon redrawn for a size x size canvas of whole pixels."""
+    p = SMALL_ICONS[size]
+    cutlery = hexc("#FFF6EA")
+    c = size / 2
+    shapes = [
+        RoundRect(0, 0, size, size, p["corner"], hexc("#9E3412")),
+        RoundRect(1, 1, size - 1, size - 1, p["corner"] - 1, vertical("#F59A3C", "#D9561F", 1, size - 1)),
+        circle(c + 0.5, c + 0.5, p["plate"], hexc("#8E2F0E"), 0.35),
+        circle(c, c, p["plate"], hexc("#FFFFFF")),
+        Ring(c, c, p["plate"], p["plate"] - 0.8, hexc("#D8D3CC")),
+        circle(c, c, p["plate"] * 0.55, hexc("#E2A23B")),
+    ]
+    if size > 16:
+        shapes.append(Ellipse(c - 0.5, c - 0.6, p["plate"] * 0.28, p["plate"] * 0.16, hexc("#4E9A2E")))
+    x, top, bottom, neck = p["fork"], p["top"], p["bottom"], p["neck"]
+    for k in range(p["tines"]):
+        shapes.append(rect(x + 2 * k, top, x + 2 * k + 1, neck, cutlery))
+    head_right = x + 2 * p["tines"] - 1
+    shapes.append(rect(x, neck, head_right, neck + 1, cutlery))
+    middle = (x + head_right) // 2
+    shapes.append(rect(middle, neck + 1, middle + 1, bottom, cutlery))
+    k = p["knife"]
+    blade_end = (top + bottom) // 2 + 1
+    shapes.append(Polygon([(k, blade_end), (k, top + 2), (k + 2, top), (k + 2, blade_end)], cutlery))
+    shapes.append(rect(k + 1, blade_end, k + 2, bottom, cutlery))
+    return shapes
+
+
 def food_shapes():
     """On a 139 x 161 canvas: a red pot with its lid on, steam above it."""
     shapes = []
@@ -380,7 +421,11 @@ def main():
     icon = limit_colours(flatten(render(icon_shapes(), 32, 32, (32, 32), 8), backdrop), 255)
     write_png(os.path.join(out, "icon.png"), opaque(icon))
     print("icon.png: 32 x 32, %d colours" % colour_count(icon))
-    for size in (48, 64, 128, 256):
+    for size in SMALL_ICONS:
+        write_png(os.path.join(out, "icon-%d.png" % size),
+                  render(small_icon_shapes(size), size, size, (size, size), 8))
+        print("icon-%d.png" % size)
+    for size in (32, 48, 64, 128, 256):
         samples = 6 if size <= 64 else 3
         write_png(os.path.join(out, "icon-%d.png" % size),
                   render(icon_shapes(), 32, 32, (size, size), samples))

@@ -150,6 +150,28 @@ class TestStartup : public QObject {
         QCOMPARE(infos, 2);
     }
 
+    // The notice names the licence in three lines that stay inside the panel's bevel.
+    void infoNoticeFitsItsPanel() {
+        Application->CreateForm(about);
+        QWidget *panel = about->Panel1->Widget();
+        QCOMPARE(panel->geometry(), QRect(24, 112, 225, 65));
+        const QRect inside = panel->rect().adjusted(1, 1, -1, -1);
+        QStringList text;
+        int top = 8;
+        for (TLabel *l : {about->Label5, about->Label6, about->Label7}) {
+            auto *label = qobject_cast<QLabel *>(l->Widget());
+            QVERIFY(label && label->parentWidget() == panel);
+            QCOMPARE(label->pos(), QPoint(8, top));
+            const QRect ink = label->fontMetrics().boundingRect(label->text());
+            QVERIFY2(inside.contains(label->geometry()) && ink.width() <= label->width(),
+                     qPrintable(label->text()));
+            text << label->text();
+            top += 16;
+        }
+        const QString notice = text.join(' ');
+        QVERIFY2(notice.contains("GNU GPL") && notice.contains("verze 3"), qPrintable(notice));
+    }
+
     void modalCloseTakesEffectAfterTheHandlerReturns() {
         Application->CreateForm(Probe);
         QStringList events;

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The installed tree as a desktop reads it: the validators accept the menu entry and the
-AppStream metainfo, they name each other and the installed launcher, every icon has the
-size its hicolor folder promises, and the launcher starts the program in the user's list
-folder (created, and seeded with the samples, on the first start only).
+AppStream metainfo, they name each other, the licence and the installed launcher, every
+icon has the size its hicolor folder promises, the manual pages are there, and the
+launcher starts the program in the user's list folder or the one it is given (created,
+and seeded with the samples, on the first start only), or answers its options itself.
 
     check_install.py PREFIX
 """
@@ -18,7 +19,7 @@ import xml.etree.ElementTree as ET
 
 APP_ID = "cz.pokrmak.Pokrmak"
 LISTS = ("maso.dat", "bezmasa.dat", "sladka.dat")
-LAUNCHER_SIZES = (48, 64, 128, 256)  # menus, docks, software centres
+LAUNCHER_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)  # panels, menus, docks, software centres
 
 failures = []
 
@@ -43,9 +44,12 @@ def check_validators(share):
     r = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
     check(r.returncode == 0 and not r.stdout.strip(),
           f"desktop-file-validate: {r.stdout}{r.stderr}")
-    r = subprocess.run(["appstreamcli", "validate", "--no-net", metainfo],
+    r = subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", metainfo],
                        capture_output=True, text=True)
     check(r.returncode == 0, f"appstreamcli validate: {r.stdout}{r.stderr}")
+    # An address in the metainfo must be one that exists, so none is made up.
+    check("example.org" not in open(metainfo, encoding="utf-8").read(),
+          "the metainfo names example.org")
     return desktop, metainfo
 
 
@@ -64,11 +68,11 @@ def check_entries(prefix, desktop, metainfo):
     check(root.findtext("id") == APP_ID, "metainfo id differs from the desktop entry's name")
     check(root.findtext("launchable") == APP_ID + ".desktop", "metainfo launchable")
     check(root.findtext("provides/binary") == "pokrmak", "metainfo provides binary")
-    shots = root.findall("screenshots/screenshot/image")
-    check(shots and all(s.text and s.text.startswith("https://") for s in shots),
-          "metainfo has no screenshot image")
+    check(root.findtext("project_license") == "GPL-3.0-or-later", "metainfo project_license")
+    check(root.findtext("icon") == APP_ID, "metainfo icon is not the application's ID")
 
     icon = e.get("Icon")
+    check(icon == APP_ID, f"desktop entry Icon is {icon!r}, not the application's ID")
     hicolor = os.path.join(prefix, "share", "icons", "hicolor")
     found = {}
     for folder in sorted(os.listdir(hicolor)) if os.path.isdir(hicolor) else []:
@@ -80,6 +84,18 @@ def check_entries(prefix, desktop, metainfo):
             found[int(w)] = path
     missing = [s for s in LAUNCHER_SIZES if s not in found]
     check(not missing, f"no hicolor icon {icon!r} at sizes {missing}")
+
+
+def check_manuals(prefix):
+    for page in ("man/man1/pokrmak.1", "man/cs/man1/pokrmak.1"):
+        path = os.path.join(prefix, "share", page)
+        if not check(os.path.exists(path), f"no manual page {page}"):
+            continue
+        r = subprocess.run(["man", "--warnings", "-l", path], capture_output=True, text=True,
+                           env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+        check(r.returncode == 0 and not r.stderr.strip(), f"man {page}: {r.stderr}")
+        for word in ("XDG_DATA_HOME", "Windows-1250", "printer-driver-cups-pdf", "--version"):
+            check(word in r.stdout.replace("\u2010", "-"), f"man {page} does not mention {word}")
 
 
 def check_launcher(prefix):
@@ -100,17 +116,20 @@ def check_launcher(prefix):
         home = os.path.join(tmp, "home")
         os.mkdir(home)
 
-        def start(xdg):
-            env = {"PATH": os.environ["PATH"], "HOME": home}
+        # Through a link, as /usr/local/bin links often point into /opt.
+        link = os.path.join(tmp, "pokrmak-link")
+        os.symlink(os.path.join(tree, "bin", "pokrmak"), link)
+
+        def launch(args, xdg=None, lang="C.UTF-8"):
+            env = {"PATH": os.environ["PATH"], "HOME": home, "LANG": lang}
             if xdg is not None:
                 env["XDG_DATA_HOME"] = xdg
-            # Through a link, as /usr/local/bin links often point into /opt.
-            link = os.path.join(tmp, "pokrmak-link")
-            if not os.path.lexists(link):
-                os.symlink(os.path.join(tree, "bin", "pokrmak"), link)
-            r = subprocess.run([link, "--an-argument"], env=env, capture_output=True,
-                               text=True, cwd=tmp)
-            check(r.returncode == 0, f"launcher failed: {r.stderr}")
+            return subprocess.run([link, *args], env=env, capture_output=True, text=True,
+                                  cwd=tmp)
+
+        def start(xdg, args=()):
+            r = launch(args, xdg)
+            check(r.returncode == 0, f"launcher {list(args)} failed: {r.stderr}")
             return r.stdout.strip()
 
         default = os.path.join(home, ".local", "share", "pokrmak")
@@ -139,12 +158,51 @@ def check_launcher(prefix):
         check(not os.path.exists(os.path.join(custom, "sladka.dat")),
               "a later start brought back a deleted list")
 
+        # A folder given to the command: created and seeded as the default one, relative
+        # to where the command was started, even with a name that looks like an option.
+        for args, folder in ((["chata"], os.path.join(tmp, "chata")),
+                             ([os.path.join(tmp, "a", "b")], os.path.join(tmp, "a", "b")),
+                             (["--", "-x"], os.path.join(tmp, "-x")),
+                             (["chata"], os.path.join(tmp, "chata"))):
+            out = start(custom_root, args)
+            check(out == f"{folder}|0", f"pokrmak {args}: the program ran as {out!r}")
+            for n in LISTS:
+                path = os.path.join(folder, n)
+                check(os.path.exists(path) and open(path, "rb").read() == samples[n],
+                      f"pokrmak {args}: {n} not seeded")
+        os.remove(os.path.join(tmp, "chata", "maso.dat"))
+        start(custom_root, ["chata"])
+        check(not os.path.exists(os.path.join(tmp, "chata", "maso.dat")),
+              "a later start in a given folder brought back a deleted list")
+
+        # The command's own options never start the program; wrong use says why, exit 2.
+        version = launch(["--version"])
+        check(version.returncode == 0 and version.stdout.startswith("pokrmak ")
+              and version.stdout.split()[1][0].isdigit(), f"--version: {version.stdout!r}")
+        for args, lang, words in ((["--help"], "C.UTF-8", "Usage: pokrmak [FOLDER]"),
+                                  (["-h"], "cs_CZ.UTF-8", "Použití: pokrmak [SLOŽKA]")):
+            r = launch(args, lang=lang)
+            check(r.returncode == 0 and words in r.stdout and "|" not in r.stdout,
+                  f"{args} in {lang}: {r.returncode} {r.stdout!r}")
+        check(launch(["-V"]).stdout == version.stdout, "-V differs from --version")
+        with open(os.path.join(tmp, "a-file"), "w"):
+            pass
+        for args, words in ((["--colour"], "unknown option --colour"),
+                            (["one", "two"], "at most one folder"),
+                            ([""], "empty folder name"),
+                            (["a-file"], "a-file is not a folder")):
+            r = launch(args)
+            check(r.returncode == 2 and words in r.stderr and not r.stdout,
+                  f"pokrmak {args}: {r.returncode} {r.stdout!r} {r.stderr!r}")
+        check(not os.path.exists(os.path.join(tmp, "one")), "a refused call created a folder")
+
 
 def main():
     prefix = os.path.abspath(sys.argv[1])
     share = os.path.join(prefix, "share")
     desktop, metainfo = check_validators(share)
     check_entries(prefix, desktop, metainfo)
+    check_manuals(prefix)
     check_launcher(prefix)
     for f in failures:
         print("FAIL:", f)

@@ -86,7 +86,8 @@ class TestBadInputs : public QObject {
     void init() {
         TPlatform::ResetApplication();
         Application->SetTitle("Pokrmák"_cp);
-        ::chmod("maso.dat", 0644);
+        // A folder left in the file's place keeps its search bit, or only root could empty it.
+        ::chmod("maso.dat", QFileInfo("maso.dat").isDir() ? 0755 : 0644);
         QFile::remove("maso.dat");
         QDir("maso.dat").removeRecursively();
     }

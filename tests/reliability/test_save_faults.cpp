@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <signal.h>
@@ -224,7 +225,12 @@ class TestSaveFaults : public QObject {
             QSKIP("changing to another user needs root");
         if (needsMount && !mounts)
             QSKIP(qPrintable(noMounts));
-        const QString folder = QDir::current().absoluteFilePath("lists");
+        // The other user's child must reach the folder, which the build tree may not let it
+        // (a checkout under /root): it gets a world-reachable temporary folder of its own.
+        QTemporaryDir reachable;
+        QVERIFY(reachable.isValid() && ::chmod(QFile::encodeName(reachable.path()), 0755) == 0);
+        const QString folder =
+            asNobody ? reachable.filePath("lists") : QDir::current().absoluteFilePath("lists");
         const QString file = folder + "/maso.dat";
         QVERIFY(QDir().mkpath(folder));
         const QByteArray old = "star\xe9\r\n";
