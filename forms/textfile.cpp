@@ -156,9 +156,17 @@ void removeLeftovers(const std::string &folder, const std::string &base) {
         if (!isTemporaryOf(entry->d_name, base))
             continue;
         const std::string path = folder + "/" + entry->d_name;
-        Descriptor leftover(
-            ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat held, named;
+        // Nothing but a plain file is opened: a device may act on being opened.
+        if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+            continue;
+        // A lock needs an open file; a leftover keeps the list's bits, which may allow
+        // only writing.
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = ::open(path.c_str(), O_RDONLY | flags);
+        if (fd < 0 && errno == EACCES)
+            fd = ::open(path.c_str(), O_WRONLY | flags);
+        Descriptor leftover(fd);
         if (leftover.get() < 0 || ::fstat(leftover.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
             ::flock(leftover.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
