@@ -210,7 +210,8 @@ class TestBadInputs : public QObject {
         QVERIFY2(user.finished(), qPrintable(user.failure()));
 
         // The save wrote exactly the format's bytes, and the other two files as they were.
-        ::chmod("maso.dat", 0644);
+        if (Kind(kind) == Kind::Unreadable)
+            ::chmod("maso.dat", 0644);
         QCOMPARE(readFile("bezmasa.dat"), Bezmasa);
         QCOMPARE(readFile("sladka.dat"), Sladka);
         if (Kind(kind) == Kind::Folder) {
