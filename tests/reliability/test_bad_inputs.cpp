@@ -92,7 +92,7 @@ class TestBadInputs : public QObject {
     void init() {
         TPlatform::ResetApplication();
         Application->SetTitle("Pokrmák"_cp);
-        ::chmod("maso.dat", 0644);
+        ::chmod("maso.dat", 0755); // a folder needs its x bit to be removed
         QFile::remove("maso.dat");
         QDir("maso.dat").removeRecursively();
     }
