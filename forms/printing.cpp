@@ -34,6 +34,7 @@ bool spoolerRefusedLastJob() {
     ::dlclose(cups);
     return refused;
 }
+
 // A print server that takes connections but never answers (stopped, or wedged) would hold
 // the window inside libcups for as long as it sleeps: Qt asks it without a time-out. So
 // before Qt asks, one request goes to the same server on a connection of our own with a

@@ -206,9 +206,10 @@ int createTemporary(const std::string &target, const std::string &folder, std::s
 
 // Rewrites the file itself, for a folder that takes no new file. The new size is reserved
 // first, so a full disk or the size limit is reported before any byte changes. What this
-// cannot promise, unlike the replace: a write that fails after that (an I/O error) or a
-// crash during it leaves the file part new and part old, and another program reading it
-// meanwhile may see that mixture.
+// cannot promise, unlike the replace: a write that fails after that (an I/O error, or a
+// copy-on-write file system such as btrfs, which needs new room even for bytes it
+// overwrites) or a crash during it leaves the file part new and part old, and another
+// program reading it meanwhile may see that mixture.
 void writeInPlace(const AnsiString &FileName, const std::string &target, std::string_view data) {
     Descriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
