@@ -233,13 +233,14 @@ class TestBadInputs : public QObject {
         unsigned uid, gid;
         if (::geteuid() != 0 || !nobody(&uid, &gid))
             QSKIP("covered by the table when not root");
-        QByteArray made = QDir::tempPath().toLocal8Bit() + "/pokrmak-unreadable-XXXXXX";
-        QVERIFY(::mkdtemp(made.data()));
-        const std::string folder = made.toStdString();
-        const QString file = QString::fromLocal8Bit(made) + "/maso.dat";
+        const SharedFolder made("pokrmak-unreadable");
+        QVERIFY(made.isValid());
+        const QByteArray where = QFile::encodeName(made.path());
+        const std::string folder = where.toStdString();
+        const QString file = made.path() + "/maso.dat";
         QVERIFY(writeFile(file, "tajn\xe9\r\n"));
-        QVERIFY(::chown(made, uid, gid) == 0 && ::chown(file.toLocal8Bit(), uid, gid) == 0);
-        QVERIFY(::chmod(made, 0755) == 0 && ::chmod(file.toLocal8Bit(), 0200) == 0);
+        QVERIFY(::chown(where, uid, gid) == 0 && ::chown(file.toLocal8Bit(), uid, gid) == 0);
+        QVERIFY(::chmod(file.toLocal8Bit(), 0200) == 0);
         const ChildResult r = runInChild([&]() -> std::string {
             if (!becomeNobody() || ::chdir(folder.c_str()) != 0)
                 return "cannot become nobody";
@@ -265,7 +266,6 @@ class TestBadInputs : public QObject {
                  QStringLiteral("Cannot open file maso.dat / 1 / Cannot save file maso.dat: it "
                                 "was not read whole"));
         QCOMPARE(readFile(file), QByteArray("tajn\xe9\r\n"));
-        QVERIFY(QDir(QString::fromLocal8Bit(made)).removeRecursively());
     }
 
     // A load that memory stops part way leaves a partial list, which is never saved over

@@ -371,11 +371,11 @@ class TestSaveFaults : public QObject {
         unsigned uid, gid;
         if (::geteuid() != 0 || !nobody(&uid, &gid))
             QSKIP("two users need root and the user nobody");
-        QByteArray made = QDir::tempPath().toLocal8Bit() + "/pokrmak-links-XXXXXX";
-        QVERIFY(::mkdtemp(made.data()));
-        const QString root = QString::fromLocal8Bit(made);
+        const SharedFolder made("pokrmak-links");
+        QVERIFY(made.isValid());
+        const QString root = made.path();
         const QString shared = root + "/shared", victim = root + "/victim.dat";
-        QVERIFY(::chmod(made, 0755) == 0 && QDir().mkdir(shared));
+        QVERIFY(QDir().mkdir(shared));
         QVERIFY(::chmod(shared.toLocal8Bit(), mode_t(folderMode)) == 0);
         if (nobodysFolder)
             QVERIFY(::chown(shared.toLocal8Bit(), uid, gid) == 0);
@@ -403,7 +403,6 @@ class TestSaveFaults : public QObject {
         QVERIFY(QFileInfo(QString::fromStdString(link)).isSymLink());
         QCOMPARE(strayFiles(shared, {"maso.dat"}), QStringList());
         QCOMPARE(strayFiles(root, {"shared", "victim.dat"}), QStringList());
-        QVERIFY(QDir(root).removeRecursively());
     }
 
     // A child saves the three lists again and again (200,000 names in maso.dat) and is
