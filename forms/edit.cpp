@@ -3,30 +3,80 @@
 #include "codepage.h"
 #include "qtbridge.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QValidator>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
-// Turns away any character the code page cannot hold, typed or pasted, so that what the
-// entry shows is exactly what goes into the list and the file.
+// What the entry takes is exactly what goes into the list and the file: one line of text
+// the code page holds. A pasted text is kept up to its first line break, as single-line
+// entries do; characters the code page cannot hold are left out and the refusal is
+// signalled with the beep, so a mixed paste keeps the part that fits.
 class CodePageValidator : public QValidator {
   public:
     using QValidator::QValidator;
-    State validate(QString &input, int &) const override {
-        for (char32_t ch : input.toUcs4())
-            if (cp1250::fromUnicode(ch) < 0 || ch == 0)
-                return Invalid;
+    State validate(QString &input, int &pos) const override {
+        // The entry never holds a line break, so any break came with the text just
+        // inserted, which ends at the cursor.
+        const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
+        const qsizetype lineBreak =
+            std::find_if(input.cbegin(), input.cend(), isBreak) - input.cbegin();
+        const bool cut = lineBreak < input.size();
+        if (cut) {
+            const qsizetype insertedEnd = std::max<qsizetype>(pos, lineBreak);
+            input.remove(lineBreak, insertedEnd - lineBreak);
+            pos = int(lineBreak);
+        }
+        QString kept;
+        kept.reserve(input.size());
+        int keptPos = pos;
+        bool refused = false;
+        qsizetype at = 0;
+        for (char32_t ch : input.toUcs4()) {
+            const qsizetype width = QChar::requiresSurrogates(ch) ? 2 : 1;
+            if (ch != 0 && cp1250::fromUnicode(ch) >= 0) {
+                kept += QString::fromUcs4(&ch, 1);
+            } else {
+                refused = true;
+                if (at < pos)
+                    keptPos -= int(std::min<qsizetype>(width, pos - at));
+            }
+            at += width;
+        }
+        if (!refused && !cut)
+            return Acceptable;
+        if (refused)
+            SystemBeep();
+        // Nothing of the insertion is left: no change at all, as if it had not been made.
+        if (kept == current)
+            return Invalid;
+        input = kept;
+        pos = keptPos;
         return Acceptable;
     }
+
+    // The entry's text as it stands, kept by the entry (the validator is only shown the
+    // text with the insertion already in it).
+    QString current;
 };
+
+void applicationBeep() {
+    QApplication::beep();
+}
 } // namespace
+
+void (*SystemBeep)() = applicationBeep;
 
 TEdit::TEdit(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name)) {
     auto *w = new QLineEdit(parent->ClientWidget());
-    w->setValidator(new CodePageValidator(w));
+    auto *validator = new CodePageValidator(w);
+    w->setValidator(validator);
     w->setMaxLength(std::numeric_limits<int>::max());
+    QObject::connect(w, &QLineEdit::textChanged, validator,
+                     [validator](const QString &text) { validator->current = text; });
     QObject::connect(w, &QLineEdit::textChanged, w, [this] { Guarded(OnChange, this); });
     Attach(w);
 }

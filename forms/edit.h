@@ -3,6 +3,9 @@
 
 #include "controls.h"
 
+// The system beep, with which an entry signals input it turns away; tests may count it.
+extern void (*SystemBeep)();
+
 class TEdit : public TControl {
   public:
     TEdit(TWinControl *parent, AnsiString name);

@@ -34,6 +34,62 @@ bool spoolerRefusedLastJob() {
     ::dlclose(cups);
     return refused;
 }
+
+// A print server that takes connections but never answers (stopped, or wedged) would hold
+// the window inside libcups for as long as it sleeps: Qt asks it without a time-out. So
+// before Qt asks, one request goes to the same server on a connection of our own with a
+// time-out, and the connection that libcups keeps for Qt's requests on this thread gets
+// the same time-out, which turns a server that falls silent later into a failed request.
+// A server that is not there at all refuses the connection at once, and Qt then finds no
+// printer by itself.
+constexpr double PrintServerPatience = 2.0; // seconds without a byte from the server
+
+bool printServerSilent() {
+    static void *const cups = ::dlopen("libcups.so.2", RTLD_NOW);
+    if (!cups)
+        return false; // no CUPS, so Qt waits on no server either
+    using Http = void;
+    using GiveUp = int (*)(Http *, void *);
+    auto server = reinterpret_cast<const char *(*)()>(::dlsym(cups, "cupsServer"));
+    auto port = reinterpret_cast<int (*)()>(::dlsym(cups, "ippPort"));
+    auto encryption = reinterpret_cast<int (*)()>(::dlsym(cups, "cupsEncryption"));
+    auto connect =
+        reinterpret_cast<Http *(*)(const char *, int, void *, int, int, int, int, int *)>(
+            ::dlsym(cups, "httpConnect2"));
+    auto setTimeout =
+        reinterpret_cast<void (*)(Http *, double, GiveUp, void *)>(::dlsym(cups, "httpSetTimeout"));
+    auto newRequest = reinterpret_cast<void *(*)(int)>(::dlsym(cups, "ippNewRequest"));
+    auto doRequest =
+        reinterpret_cast<void *(*)(Http *, void *, const char *)>(::dlsym(cups, "cupsDoRequest"));
+    auto deleteIpp = reinterpret_cast<void (*)(void *)>(::dlsym(cups, "ippDelete"));
+    auto close = reinterpret_cast<void (*)(Http *)>(::dlsym(cups, "httpClose"));
+    // The connection libcups makes for requests without one of their own (Qt's).
+    auto sharedConnection = reinterpret_cast<Http *(*)()>(::dlsym(cups, "_cupsConnect"));
+    // Called when a wait runs out; answering 0 gives the request up.
+    const GiveUp gaveUp = [](Http *, void *flag) {
+        if (flag)
+            *static_cast<bool *>(flag) = true;
+        return 0;
+    };
+    bool silent = false;
+    if (server && port && encryption && connect && setTimeout && newRequest && doRequest &&
+        deleteIpp && close) {
+        const int connectMs = int(PrintServerPatience * 1000);
+        if (Http *http = connect(server(), port(), nullptr, 0 /* any family */, encryption(),
+                                 1 /* blocking */, connectMs, nullptr)) {
+            setTimeout(http, PrintServerPatience, gaveUp, &silent);
+            constexpr int CupsGetDefault = 0x4001;
+            if (void *answer = doRequest(http, newRequest(CupsGetDefault), "/"))
+                deleteIpp(answer);
+            close(http);
+        }
+        if (!silent && sharedConnection)
+            if (Http *shared = sharedConnection())
+                setTimeout(shared, PrintServerPatience, gaveUp, nullptr);
+    }
+    // Left loaded: unloading it would drop the shared connection and its time-out.
+    return silent;
+}
 } // namespace
 
 struct TPrinter::State {
@@ -122,6 +178,8 @@ void TPrinter::SetCopies(int copies) {
 }
 
 void TPrinter::BeginDoc() {
+    if (printServerSilent())
+        throw EPrinter("Printer selected is not valid");
     PrinterName();
     d_->device.setDocName(toQt(Title));
     if (!d_->canvas.begin(&d_->device))
@@ -171,6 +229,10 @@ TPrintDialog::TPrintDialog(TWinControl *owner, AnsiString name) : name_(std::mov
 TPrintDialog::~TPrintDialog() = default;
 
 bool TPrintDialog::Execute() {
+    if (printServerSilent())
+        throw EPrinter(thePrinter && thePrinter->d_->chosen
+                           ? "Printer selected is not valid"
+                           : "There is no default printer currently selected");
     TPrinter &printer = *Printer();
     printer.PrinterName(); // no printer: the failure, and no dialog
 

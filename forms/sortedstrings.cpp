@@ -106,7 +106,20 @@ int TSortedStrings::Add(const AnsiString &S) {
     }
 }
 
+void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
+    notReadWhole_.clear();
+    try {
+        TStrings::LoadFromFile(FileName);
+    } catch (...) {
+        if (textfile::FileExists(FileName))
+            notReadWhole_ = FileName;
+        throw;
+    }
+}
+
 void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
+    if (!notReadWhole_.empty() && FileName == notReadWhole_ && textfile::FileExists(FileName))
+        throw EFCreateError(FormatMessage("Cannot save file %s: it was not read whole", FileName));
     std::string text;
     try {
         std::size_t total = 0;

@@ -35,8 +35,14 @@ class TSortedStrings : public TStrings {
     void Clear() override;
     void BeginUpdate() override;
     void EndUpdate() override;
+    // As TStrings::LoadFromFile. A file that is there but could not be read whole (no
+    // right to read it, or the load stopped part way) is remembered: the list then holds
+    // none or only some of its names, and SaveToFile refuses to write it over that file.
+    void LoadFromFile(const AnsiString &FileName) override;
     // The same bytes as TStrings::SaveToFile, built at their exact size straight from the
     // names: a million names would otherwise cost a string copy each and a growing buffer.
+    // EFCreateError "Cannot save file %s: it was not read whole" for the file a failed
+    // load left there, while it is there; a missing file is written as usual.
     void SaveToFile(const AnsiString &FileName) const override;
 
     // The name at Index without a copy, valid until the list next changes; the same
@@ -67,6 +73,7 @@ class TSortedStrings : public TStrings {
     std::vector<std::uint64_t> entries_;
     std::size_t deadBytes_ = 0;
 
+    AnsiString notReadWhole_; // the file whose load failed while it was there
     int capacityLimit_ = INT32_MAX;
     TStringsObserver *observer_ = nullptr;
     int updateCount_ = 0;

@@ -443,29 +443,49 @@ class TestJidla : public QObject {
                                                   "en\xe9\r\n"));
     }
 
-    // The entry takes what Windows-1250 holds, up to 60 characters, typed or pasted, and
-    // turns away the rest without a change.
+    // The entry takes what Windows-1250 holds, up to 60 characters and one line, typed or
+    // pasted: a pasted text is kept up to its first line break, and characters the code
+    // page cannot hold are left out with the beep while the rest goes in.
     void entryTakesCodePageTextUpToSixtyCharacters_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("paste");
         QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("beeps");
         const QString czech = QStringLiteral("Žluťoučký kůň úpěl ďábelské ódy");
         const QString symbols = QStringLiteral("€„‰§©«»°±ŁąŚ");
-        QTest::newRow("70 typed") << QString(70, 'a') << false << QString(60, 'a');
-        QTest::newRow("70 pasted") << QString(70, 'b') << true << QString(60, 'b');
-        QTest::newRow("Czech typed") << czech << false << czech;
-        QTest::newRow("Czech pasted") << czech << true << czech;
-        QTest::newRow("cp1250 symbols") << symbols << false << symbols;
-        QTest::newRow("ñ typed") << QStringLiteral("ñ") << false << QString();
-        QTest::newRow("Chinese typed") << QStringLiteral("中") << false << QString();
-        QTest::newRow("emoji typed") << QStringLiteral("😀") << false << QString();
-        QTest::newRow("paste with ñ") << QStringLiteral("čaj ñ") << true << QString();
+        QTest::newRow("70 typed") << QString(70, 'a') << false << QString(60, 'a') << false;
+        QTest::newRow("70 pasted") << QString(70, 'b') << true << QString(60, 'b') << false;
+        QTest::newRow("Czech typed") << czech << false << czech << false;
+        QTest::newRow("Czech pasted") << czech << true << czech << false;
+        QTest::newRow("cp1250 symbols") << symbols << false << symbols << false;
+        QTest::newRow("ñ typed") << QStringLiteral("ñ") << false << QString() << true;
+        QTest::newRow("Chinese typed") << QStringLiteral("中") << false << QString() << true;
+        QTest::newRow("emoji pasted") << QStringLiteral("😀") << true << QString() << true;
+        QTest::newRow("paste with ñ")
+            << QStringLiteral("čaj ñ") << true << QStringLiteral("čaj ") << true;
+        QTest::newRow("mixed paste") << QStringLiteral("Řízek 中文 s 😀 rýží") << true
+                                     << QStringLiteral("Řízek  s  rýží") << true;
+        QTest::newRow("pasted LF")
+            << QStringLiteral("a\nb") << true << QStringLiteral("a") << false;
+        QTest::newRow("pasted CR")
+            << QStringLiteral("cr\ronly") << true << QStringLiteral("cr") << false;
+        QTest::newRow("pasted CR LF")
+            << QStringLiteral("guláš\r\nknedlík\r\n") << true << QStringLiteral("guláš") << false;
+        QTest::newRow("pasted break first")
+            << QStringLiteral("\nskrytý") << true << QString() << false;
+        QTest::newRow("pasted zero") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << true
+                                     << QStringLiteral("ab") << true;
     }
     void entryTakesCodePageTextUpToSixtyCharacters() {
         QFETCH(QString, text);
         QFETCH(bool, paste);
         QFETCH(QString, entry);
+        QFETCH(bool, beeps);
         writeLists("", "", "");
+        static int beepCount;
+        beepCount = 0;
+        const auto oldBeep = SystemBeep;
+        SystemBeep = [] { ++beepCount; };
         ScriptedUser user;
         user.on(Editor);
         if (paste)
@@ -473,8 +493,9 @@ class TestJidla : public QObject {
                 .key("Edit1", Qt::Key_V, Qt::ControlModifier);
         else
             user.type("Edit1", text);
-        user.act([entry] {
+        user.act([entry, beeps] {
             QCOMPARE(widget<QLineEdit>("Edit1")->text(), entry);
+            QCOMPARE(beepCount > 0, beeps);
             // A refused character is no change: "Vložit" stays as it was.
             QCOMPARE(enabled("Button1"), !entry.isEmpty());
         });
@@ -484,6 +505,7 @@ class TestJidla : public QObject {
             });
         user.click("Button14");
         runEditor(user);
+        SystemBeep = oldBeep;
     }
 
     void fullListKeepsTheEntry() {

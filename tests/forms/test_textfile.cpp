@@ -9,7 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,8 +131,6 @@ class TestTextFile : public QObject {
                                                     << "sladká.dat";
         QTest::newRow("link to a read-only file") << "link to read-only"
                                                   << "maso.dat";
-        QTest::newRow("read-only folder") << "read-only folder"
-                                          << "ro/maso.dat";
         QTest::newRow("new file in a read-only folder") << "empty read-only folder"
                                                         << "ro/maso.dat";
         QTest::newRow("folder in its place") << "folder"
@@ -154,10 +153,8 @@ class TestTextFile : public QObject {
             writeFile("real.dat", "old\r\n");
             QVERIFY(chmod("real.dat", 0444) == 0);
             QVERIFY(symlink("real.dat", path) == 0);
-        } else if (setup == "read-only folder" || setup == "empty read-only folder") {
+        } else if (setup == "empty read-only folder") {
             QVERIFY(QDir().mkdir("ro"));
-            if (setup == "read-only folder")
-                writeFile(name, "old\r\n");
             QVERIFY(chmod("ro", 0555) == 0);
         } else if (setup == "folder") {
             QVERIFY(QDir().mkdir(name));
@@ -202,12 +199,11 @@ class TestTextFile : public QObject {
     }
 
     // A write that fails part way (here the file size limit, as a full disk would) leaves
-    // the old file and no temporary file.
+    // the old file and no temporary file; the limit's signal does not end the process.
     void writeFails() {
         writeFile("maso.dat", "old\r\n");
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit small{4096, saved.rlim_max};
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         QString message;
@@ -217,10 +213,81 @@ class TestTextFile : public QObject {
             message = QString::fromStdString(e.Message);
         }
         setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
         QCOMPARE(message, "Stream write error");
         QCOMPARE(readFile("maso.dat"), QByteArray("old\r\n"));
         QCOMPARE(entries("."), QStringList{"maso.dat"});
+    }
+
+    // A folder that takes no new file: a writable list in it is rewritten in place (the same
+    // file, with its mode), shorter or longer than before; a new size the file size limit
+    // does not allow is refused before any byte changes.
+    void readOnlyFolderRewritesInPlace_data() {
+        QTest::addColumn<QByteArray>("old");
+        QTest::addColumn<int>("newSize");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("shorter") << QByteArray(5000, 'o') << 6 << true;
+        QTest::newRow("longer") << QByteArray("old\r\n") << 3000 << true;
+        QTest::newRow("empty list") << QByteArray("old\r\n") << 0 << true;
+        QTest::newRow("beyond the size limit") << QByteArray("old\r\n") << 100000 << false;
+    }
+    void readOnlyFolderRewritesInPlace() {
+        QFETCH(QByteArray, old);
+        QFETCH(int, newSize);
+        QFETCH(bool, fits);
+        QVERIFY(QDir().mkdir("ro"));
+        writeFile("ro/maso.dat", old);
+        QVERIFY(chmod("ro/maso.dat", 0640) == 0 && chmod("ro", 0555) == 0);
+        struct stat before {
+        }, after{};
+        stat("ro/maso.dat", &before);
+        std::string text;
+        while (int(text.size()) < newSize)
+            text += "nov\xe1\r\n";
+        text.resize(std::size_t(newSize));
+
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small{8192, saved.rlim_max};
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QString message;
+        try {
+            textfile::WriteWholeFile("ro/maso.dat", text);
+        } catch (const EStreamError &e) {
+            message = QString::fromStdString(e.Message);
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        stat("ro/maso.dat", &after);
+        QCOMPARE(message, fits ? QString() : QStringLiteral("Stream write error"));
+        QCOMPARE(readFile("ro/maso.dat"), fits ? QByteArray::fromStdString(text) : old);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(modeOf("ro/maso.dat"), mode_t(0640));
+        QCOMPARE(entries("ro"), QStringList{"maso.dat"});
+    }
+
+    // Temporary files of saves that were killed go with the next save of the same file;
+    // one that a running save holds (its lock) stays, and so does anything else that
+    // only looks like one.
+    void leftoversOfKilledSaves() {
+        writeFile("maso.dat", "old\r\n");
+        const QStringList dead = {".maso.dat.tmp-0badf00d", ".maso.dat.tmp-12345678"};
+        const QStringList kept = {".maso.dat.tmp-abcdef01", // held by a running save
+                                  ".bezmasa.dat.tmp-12345678", ".maso.dat.tmp-1234567",
+                                  ".maso.dat.tmp-123456789",   ".maso.dat.tmp-xyzxyzxy",
+                                  ".maso.dat.tmp-aaaaaaaa"}; // a link, not a file
+        for (const QString &name : dead + kept.mid(0, 5))
+            writeFile(name, QByteArray(1000, 'x'));
+        QVERIFY(symlink("maso.dat", ".maso.dat.tmp-aaaaaaaa") == 0);
+        // A lock of another open file is another save's, as a process of its own would be.
+        const int held = open(".maso.dat.tmp-abcdef01", O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0 && flock(held, LOCK_EX) == 0);
+
+        textfile::WriteWholeFile("maso.dat", NewText);
+        close(held);
+        QCOMPARE(readFile("maso.dat"), QByteArray::fromStdString(NewText));
+        QStringList expected = kept + QStringList{"maso.dat"};
+        expected.sort();
+        QCOMPARE(entries("."), expected);
+        QCOMPARE(readFile(".maso.dat.tmp-abcdef01"), QByteArray(1000, 'x'));
     }
 };
 

@@ -8,10 +8,12 @@
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace faults {
@@ -81,6 +83,17 @@ ChildResult runInChild(const std::function<std::string()> &work) {
     if (!result.exited)
         result.output += " [child killed by signal " + std::to_string(WTERMSIG(status)) + "]";
     return result;
+}
+
+SharedFolder::SharedFolder(const char *prefix) {
+    QByteArray made = QFile::encodeName(QDir::tempPath()) + '/' + prefix + "-XXXXXX";
+    if (::mkdtemp(made.data()) && ::chmod(made.constData(), 0755) == 0)
+        path_ = QFile::decodeName(made);
+}
+
+SharedFolder::~SharedFolder() {
+    if (!path_.isEmpty())
+        QDir(path_).removeRecursively();
 }
 
 bool nobody(unsigned *uid, unsigned *gid) {

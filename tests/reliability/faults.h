@@ -29,6 +29,22 @@ struct ChildResult {
 };
 ChildResult runInChild(const std::function<std::string()> &work);
 
+// A folder of its own under the system's temporary folder, mode 0755, so that a child
+// running as another user reaches it wherever the test itself runs; removed with the
+// object, also when the test fails half way.
+class SharedFolder {
+  public:
+    explicit SharedFolder(const char *prefix);
+    ~SharedFolder();
+    SharedFolder(const SharedFolder &) = delete;
+    SharedFolder &operator=(const SharedFolder &) = delete;
+    bool isValid() const { return !path_.isEmpty(); }
+    const QString &path() const { return path_; }
+
+  private:
+    QString path_;
+};
+
 // The user nobody's ids, for a child that must not be root.
 bool nobody(unsigned *uid, unsigned *gid);
 // In the child: becomes nobody for good; false on failure.

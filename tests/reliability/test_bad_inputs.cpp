@@ -1,7 +1,8 @@
 // Bad list files through the real load: the editor is created (its creation loads the
 // three files), shows what loaded, and saves with "Uložit a zavřít". For every input: the
 // warning box or the names the format gives, no byte of any file changed by the load, and
-// exactly the format's bytes after the save.
+// exactly the format's bytes after the save; a file that is there but could not be read
+// whole is never saved over.
 
 #include "dishes/jidla.h"
 #include "faults.h"
@@ -13,13 +14,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace faults;
 
@@ -99,16 +105,21 @@ class TestBadInputs : public QObject {
         // The file after the save; null where the save must fail or the names are too many
         // to spell out (then it is checked against the lines of the input).
         QTest::addColumn<QByteArray>("saved");
+        // The failure box of the save; empty when it succeeds.
+        QTest::addColumn<QString>("failure");
         const auto add = [](const char *name, Kind kind, const QByteArray &content, bool warns,
-                            const QByteArray &saved) {
-            QTest::newRow(name) << int(kind) << content << warns << saved;
+                            const QByteArray &saved, const QString &failure = {}) {
+            QTest::newRow(name) << int(kind) << content << warns << saved << failure;
         };
         add("missing", Kind::Missing, {}, true, "");
         add("empty", Kind::Bytes, "", false, "");
-        add("a folder", Kind::Folder, {}, true, {});
-        // Root may read it; others get the warning.
-        add("unreadable", Kind::Unreadable, "tajn\xe9\r\n", ::geteuid() != 0,
-            ::geteuid() != 0 ? QByteArray("") : QByteArray("tajn\xe9\r\n"));
+        add("a folder", Kind::Folder, {}, true, {}, "Cannot create file maso.dat.");
+        // Root may read it; others get the warning, and the save leaves the file alone.
+        if (::geteuid() != 0)
+            add("unreadable", Kind::Unreadable, "tajn\xe9\r\n", true, "tajn\xe9\r\n",
+                "Cannot save file maso.dat: it was not read whole.");
+        else
+            add("unreadable", Kind::Unreadable, "tajn\xe9\r\n", false, "tajn\xe9\r\n");
         add("binary junk", Kind::Bytes, junk(64 * 1024), false, {});
         add("undefined Windows-1250 bytes", Kind::Bytes, "\x81\r\n\x83\r\n\x88\r\n\x90\r\n\x98\r\n",
             false, "\x81\r\n\x83\r\n\x88\r\n\x90\r\n\x98\r\n");
@@ -126,6 +137,7 @@ class TestBadInputs : public QObject {
         QFETCH(QByteArray, content);
         QFETCH(bool, warns);
         QFETCH(QByteArray, saved);
+        QFETCH(QString, failure);
         QVERIFY(writeFile("bezmasa.dat", Bezmasa) && writeFile("sladka.dat", Sladka));
         switch (Kind(kind)) {
         case Kind::Missing:
@@ -190,8 +202,8 @@ class TestBadInputs : public QObject {
                 saved = nameBytes(list);
         });
         user.click("Button13");
-        if (Kind(kind) == Kind::Folder) {
-            user.on("Pokrmák", "Cannot create file maso.dat.").press("OK");
+        if (!failure.isEmpty()) {
+            user.on("Pokrmák", failure).press("OK");
             user.on(Editor).click("Button14");
         }
         Application->CreateForm(Jidla);
@@ -199,6 +211,8 @@ class TestBadInputs : public QObject {
         QVERIFY2(user.finished(), qPrintable(user.failure()));
 
         // The save wrote exactly the format's bytes, and the other two files as they were.
+        if (Kind(kind) == Kind::Unreadable)
+            ::chmod("maso.dat", 0644);
         QCOMPARE(readFile("bezmasa.dat"), Bezmasa);
         QCOMPARE(readFile("sladka.dat"), Sladka);
         if (Kind(kind) == Kind::Folder) {
@@ -212,32 +226,129 @@ class TestBadInputs : public QObject {
         }
     }
 
-    // As root the unreadable file above loads; another user gets the failure the
-    // editor's guard turns into the warning.
+    // As root the unreadable file above loads; an ordinary user (nobody, in a folder of
+    // its own that it may write, with its own file of mode 0200) gets the failure the
+    // editor's guard turns into the warning, keeps what the list held, and cannot save
+    // that list over the file.
     void unreadableForAnotherUser() {
-        if (::geteuid() != 0)
+        unsigned uid, gid;
+        if (::geteuid() != 0 || !nobody(&uid, &gid))
             QSKIP("covered by the table when not root");
-        QVERIFY(writeFile("maso.dat", "tajn\xe9\r\n") && ::chmod("maso.dat", 0) == 0);
-        const ChildResult r = runInChild([]() -> std::string {
-            if (!becomeNobody())
+        const SharedFolder made("pokrmak-unreadable");
+        QVERIFY(made.isValid());
+        const QByteArray where = QFile::encodeName(made.path());
+        const std::string folder = where.toStdString();
+        const QString file = made.path() + "/maso.dat";
+        QVERIFY(writeFile(file, "tajn\xe9\r\n"));
+        QVERIFY(::chown(where, uid, gid) == 0 && ::chown(file.toLocal8Bit(), uid, gid) == 0);
+        QVERIFY(::chmod(file.toLocal8Bit(), 0200) == 0);
+        const ChildResult r = runInChild([&]() -> std::string {
+            if (!becomeNobody() || ::chdir(folder.c_str()) != 0)
                 return "cannot become nobody";
             TSortedStrings list;
             list.Add("z\xe1"
                      "znam");
+            std::string said;
             try {
                 list.LoadFromFile("maso.dat");
+                said = "loaded";
             } catch (const Exception &e) {
-                return e.Message + " / " + std::to_string(list.Count());
+                said = e.Message + " / " + std::to_string(list.Count());
             }
-            return "loaded";
+            try {
+                list.SaveToFile("maso.dat");
+                said += " / saved";
+            } catch (const Exception &e) {
+                said += " / " + e.Message;
+            }
+            return said;
         });
-        QCOMPARE(QString::fromStdString(r.output), QStringLiteral("Cannot open file maso.dat / 1"));
-        ::chmod("maso.dat", 0644);
-        QCOMPARE(readFile("maso.dat"), QByteArray("tajn\xe9\r\n"));
+        QCOMPARE(QString::fromStdString(r.output),
+                 QStringLiteral("Cannot open file maso.dat / 1 / Cannot save file maso.dat: it "
+                                "was not read whole"));
+        QCOMPARE(readFile(file), QByteArray("tajn\xe9\r\n"));
+    }
+
+    // A load that memory stops part way leaves a partial list, which is never saved over
+    // its file; another list, read whole, saves as usual. The list is a million names in
+    // sorted order (so that inserting one by one, once the sort's memory is refused, takes
+    // no time), loaded in a child whose address space may grow by 2.2 times the file.
+    void loadStoppedByTheMemoryLimit() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's shadow memory needs more address space than the limit leaves");
+#endif
+        QByteArray big;
+        big.reserve(20 * 1000000);
+        for (int n = 0; n < 1000000; ++n)
+            big += "j\xed"
+                   "dlo " +
+                   QByteArray::number(n).rightJustified(7, '0') + "\r\n";
+        QVERIFY(writeFile("maso.dat", big) && writeFile("bezmasa.dat", Bezmasa));
+        // A fresh process: a forked one would inherit this one's free heap, on which the
+        // load could grow without growing the address space.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("POKRMAK_LOAD_UNDER_LIMIT", QString::number(qint64(big.size()) * 11 / 5));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(120000));
+        const QString said = QString::fromLocal8Bit(child.readAllStandardOutput());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(said + child.readAllStandardError()));
+        qInfo("%s", qPrintable(said));
+        QVERIFY2(said.contains(QRegularExpression(
+                     "^stopped [0-9]+ / loaded 1 / Cannot save file maso.dat: it was not "
+                     "read whole / saved / $")),
+                 qPrintable(said));
+        QVERIFY(readFile("maso.dat") == big);
+        QCOMPARE(readFile("bezmasa.dat"), Bezmasa);
+        QFile::remove("bezmasa.dat");
     }
 };
 
+// The child of loadStoppedByTheMemoryLimit: loads maso.dat and bezmasa.dat with the
+// address space allowed to grow by the given number of bytes, then saves both.
+int loadUnderLimit(rlim_t headroom) {
+    TSortedStrings warmUp; // collation's own set-up is not what is measured
+    warmUp.SetText("b\r\na\r\n");
+    std::size_t vmKb = 0;
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmSize: %zu kB", &vmKb) == 1)
+                break;
+        std::fclose(status);
+    }
+    const rlim_t bytes = rlim_t(vmKb) * 1024 + headroom;
+    rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_AS, &limit);
+    std::string said;
+    TSortedStrings lists[2];
+    const char *names[2] = {"maso.dat", "bezmasa.dat"};
+    for (int c = 0; c < 2; ++c) {
+        try {
+            lists[c].LoadFromFile(names[c]);
+            said += "loaded ";
+        } catch (const std::exception &) {
+            said += "stopped ";
+        }
+        said += std::to_string(lists[c].Count()) + " / ";
+    }
+    for (int c = 0; c < 2; ++c) {
+        try {
+            lists[c].SaveToFile(names[c]);
+            said += "saved / ";
+        } catch (const Exception &e) {
+            said += e.Message + " / ";
+        }
+    }
+    std::fputs(said.c_str(), stdout);
+    return 0;
+}
+
 int main(int argc, char **argv) {
+    if (const char *headroom = std::getenv("POKRMAK_LOAD_UNDER_LIMIT"))
+        return loadUnderLimit(rlim_t(std::strtoull(headroom, nullptr, 10)));
     TPlatform platform(argc, argv);
     TestBadInputs test;
     return QTest::qExec(&test, argc, argv);

@@ -71,8 +71,6 @@ class TestSaveFaults : public QObject {
 
   private slots:
     void initTestCase() {
-        // A write past the size limit must fail with EFBIG, not end the process.
-        ::signal(SIGXFSZ, SIG_IGN);
         mounts = privateMounts(&noMounts);
         // Collation is opened here once rather than in every child.
         TSortedStrings warmUp;
@@ -94,14 +92,20 @@ class TestSaveFaults : public QObject {
     void cleanup() { QDir::setCurrent(base); }
 
     // A write that fails midway reports "Stream write error" and leaves the old file and
-    // no temporary file: once by a file size limit, once by a full file system.
+    // no temporary file: by a file size limit (whose signal must not end the process) or
+    // by a full file system; also in a folder that takes no new file, where the list is
+    // rewritten in place and the new size is reserved before any byte changes.
     void writeFailsMidway_data() {
         QTest::addColumn<bool>("fullDisk");
-        QTest::newRow("file size limit") << false;
-        QTest::newRow("full tmpfs") << true;
+        QTest::addColumn<bool>("lockedFolder");
+        QTest::newRow("file size limit") << false << false;
+        QTest::newRow("full tmpfs") << true << false;
+        QTest::newRow("file size limit, read-only folder") << false << true;
+        QTest::newRow("full tmpfs, read-only folder") << true << true;
     }
     void writeFailsMidway() {
         QFETCH(bool, fullDisk);
+        QFETCH(bool, lockedFolder);
         const QString folder = QDir::current().absoluteFilePath("lists");
         if (fullDisk) {
             if (!mounts)
@@ -114,6 +118,8 @@ class TestSaveFaults : public QObject {
         const QByteArray old = "star\xe9 j\xed"
                                "dlo\r\n";
         QVERIFY(writeFile(folder + "/maso.dat", old));
+        if (lockedFolder)
+            QVERIFY(::chmod(folder.toLocal8Bit(), 0555) == 0);
         const QByteArray big = manyNames(20000, "nov\xe9 j\xed"
                                                 "dlo %1"); // about 340 kB
 
@@ -135,6 +141,8 @@ class TestSaveFaults : public QObject {
         r = runInChild([&] { return saveIn(folder.toStdString(), "mal\xe9\r\n"); });
         QCOMPARE(QString::fromStdString(r.output), QStringLiteral("saved"));
         QCOMPARE(readFile(folder + "/maso.dat"), QByteArray("mal\xe9\r\n"));
+        QCOMPARE(strayFiles(folder, {"maso.dat"}), QStringList());
+        ::chmod(folder.toLocal8Bit(), 0755);
         if (fullDisk)
             QVERIFY(unmount(folder));
     }
@@ -211,7 +219,6 @@ class TestSaveFaults : public QObject {
         QTest::addColumn<bool>("needsMount");
         QTest::newRow("folder in its place") << "folder" << false << false;
         QTest::newRow("file without write bits") << "readonly-file" << false << false;
-        QTest::newRow("folder without write bits") << "readonly-folder" << false << false;
         QTest::newRow("another user's file") << "foreign-file" << true << false;
         QTest::newRow("new file in another user's folder") << "foreign-folder" << true << false;
         QTest::newRow("file on a read-only mount") << "ro-mount-file" << false << true;
@@ -241,9 +248,6 @@ class TestSaveFaults : public QObject {
         } else if (situation == "readonly-file") {
             QVERIFY(writeFile(file, old));
             QVERIFY(::chmod(file.toLocal8Bit(), 0444) == 0);
-        } else if (situation == "readonly-folder") {
-            QVERIFY(writeFile(file, old));
-            QVERIFY(::chmod(folder.toLocal8Bit(), 0555) == 0);
         } else if (situation == "foreign-file") {
             // Root's file, writable only by root, in a folder anyone may write.
             QVERIFY(writeFile(file, old));
@@ -283,12 +287,12 @@ class TestSaveFaults : public QObject {
 
     // A list file that is a symbolic link stays one; the save replaces the file it points
     // to, through any chain of links, and creates it when it is missing. A link into a
-    // folder that refuses writing fails and leaves link and target alone.
+    // folder that takes no new file rewrites its target there in place.
     void symbolicLinks_data() {
         QTest::addColumn<QString>("link");   // where maso.dat points
         QTest::addColumn<QString>("target"); // the file finally written, relative to cwd
         QTest::addColumn<bool>("targetExists");
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("locked");
         QTest::newRow("relative") << "lists/maso.dat"
                                   << "lists/maso.dat" << true << false;
         QTest::newRow("absolute") << "@/lists/maso.dat"
@@ -304,7 +308,7 @@ class TestSaveFaults : public QObject {
         QFETCH(QString, link);
         QFETCH(QString, target);
         QFETCH(bool, targetExists);
-        QFETCH(bool, refused);
+        QFETCH(bool, locked);
         for (const char *d : {"lists", "locked"})
             QVERIFY(QDir().mkpath(d));
         if (link.startsWith('@'))
@@ -316,7 +320,7 @@ class TestSaveFaults : public QObject {
         if (link.endsWith("alias.dat"))
             QVERIFY(QFile::link("maso.dat", "lists/alias.dat"));
         QVERIFY(::symlink(link.toLocal8Bit(), "maso.dat") == 0);
-        if (refused)
+        if (locked)
             QVERIFY(::chmod("locked", 0555) == 0);
 
         TSortedStrings list;
@@ -328,14 +332,14 @@ class TestSaveFaults : public QObject {
             message = QString::fromStdString(e.Message);
         }
         ::chmod("locked", 0755);
-        QCOMPARE(message, refused ? QStringLiteral("Cannot create file maso.dat") : QString());
+        QCOMPARE(message, QString());
         QVERIFY(QFileInfo("maso.dat").isSymLink());
         QCOMPARE(QFileInfo("maso.dat").canonicalFilePath(), QFileInfo(target).canonicalFilePath());
         char buffer[4096];
         const ssize_t n = ::readlink("maso.dat", buffer, sizeof buffer);
         QCOMPARE(QByteArray(buffer, int(n)), link.toLocal8Bit());
-        QCOMPARE(readFile(target), refused ? old : QByteArray("a\r\nb\r\nnov\xe9\r\n"));
-        if (targetExists && !refused) {
+        QCOMPARE(readFile(target), QByteArray("a\r\nb\r\nnov\xe9\r\n"));
+        if (targetExists) {
             struct stat st;
             QVERIFY(::stat(target.toLocal8Bit(), &st) == 0);
             QCOMPARE(st.st_mode & 07777, mode_t(0640));
@@ -348,10 +352,69 @@ class TestSaveFaults : public QObject {
         QCOMPARE(strayFiles(".", QStringList{"maso.dat", "lists", "locked"}), QStringList());
     }
 
+    // A link planted in a shared folder: followed only where the kernel's protection of
+    // links (fs.protected_symlinks) would follow it: the link is ours, or the folder is not
+    // sticky and world-writable, or the link's owner owns the folder. Otherwise a save as
+    // root would overwrite whatever another user's link points at. The other user is
+    // nobody, in a folder of its own under /tmp that nobody can reach.
+    void plantedLinks_data() {
+        QTest::addColumn<bool>("nobodysLink");
+        QTest::addColumn<bool>("nobodysFolder");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("another user's link, sticky shared folder")
+            << true << false << 01777 << false;
+        QTest::newRow("own link, sticky shared folder") << false << false << 01777 << true;
+        QTest::newRow("link of the folder's owner") << true << true << 01777 << true;
+        QTest::newRow("another user's link, shared folder not sticky")
+            << true << false << 0777 << true;
+    }
+    void plantedLinks() {
+        QFETCH(bool, nobodysLink);
+        QFETCH(bool, nobodysFolder);
+        QFETCH(int, folderMode);
+        QFETCH(bool, followed);
+        unsigned uid, gid;
+        if (::geteuid() != 0 || !nobody(&uid, &gid))
+            QSKIP("two users need root and the user nobody");
+        const SharedFolder made("pokrmak-links");
+        QVERIFY(made.isValid());
+        const QString root = made.path();
+        const QString shared = root + "/shared", victim = root + "/victim.dat";
+        QVERIFY(QDir().mkdir(shared));
+        QVERIFY(::chmod(shared.toLocal8Bit(), mode_t(folderMode)) == 0);
+        if (nobodysFolder)
+            QVERIFY(::chown(shared.toLocal8Bit(), uid, gid) == 0);
+        const QByteArray precious = "ciz\xed\r\n";
+        QVERIFY(writeFile(victim, precious));
+        const std::string link = (shared + "/maso.dat").toStdString();
+        if (nobodysLink) {
+            const ChildResult r = runInChild([&]() -> std::string {
+                if (!becomeNobody())
+                    return "cannot become nobody";
+                return ::symlink(victim.toLocal8Bit(), link.c_str()) == 0 ? "planted"
+                                                                          : "cannot plant";
+            });
+            QCOMPARE(QString::fromStdString(r.output), QStringLiteral("planted"));
+        } else {
+            QVERIFY(::symlink(victim.toLocal8Bit(), link.c_str()) == 0);
+        }
+
+        const std::string said = saveIn(shared.toStdString(), "nov\xe9\r\n");
+        QVERIFY(QDir::setCurrent(base));
+        QCOMPARE(QString::fromStdString(said), followed
+                                                   ? QStringLiteral("saved")
+                                                   : QStringLiteral("Cannot create file maso.dat"));
+        QCOMPARE(readFile(victim), followed ? QByteArray("nov\xe9\r\n") : precious);
+        QVERIFY(QFileInfo(QString::fromStdString(link)).isSymLink());
+        QCOMPARE(strayFiles(shared, {"maso.dat"}), QStringList());
+        QCOMPARE(strayFiles(root, {"shared", "victim.dat"}), QStringList());
+    }
+
     // A child saves the three lists again and again (200,000 names in maso.dat) and is
     // killed at a random moment, many times over. After every kill each file holds exactly
-    // one of the two versions; a leftover temporary file never trips the next save, and
-    // the files load and save normally afterwards.
+    // one of the two versions; a killed save's temporary file goes with the next save of
+    // that file, so there is never more than one per file, and none after normal saves.
     void killedWhileSaving() {
         const int Rounds = 200;
         struct Version {
@@ -382,7 +445,7 @@ class TestSaveFaults : public QObject {
                                std::chrono::steady_clock::now() - start)
                                .count();
 
-        int seen[2] = {0, 0}, roundsWithLeftovers = 0, leftoversNow = 0;
+        int seen[2] = {0, 0}, roundsWithLeftovers = 0;
         QRandomGenerator random(20260101);
         for (int round = 0; round < Rounds; ++round) {
             const pid_t pid = ::fork();
@@ -419,18 +482,16 @@ class TestSaveFaults : public QObject {
             const QStringList stray = strayFiles(".", ListFiles);
             for (const QString &name : stray)
                 QVERIFY2(name.startsWith('.') && name.contains(".dat.tmp-"), qPrintable(name));
-            if (stray.size() > leftoversNow)
+            for (const QString &list : ListFiles)
+                QVERIFY2(stray.filter('.' + list + ".tmp-").size() <= 1,
+                         qPrintable(QStringLiteral("round %1: leftovers pile up: %2")
+                                        .arg(round)
+                                        .arg(stray.join(' '))));
+            if (!stray.isEmpty())
                 ++roundsWithLeftovers;
-            leftoversNow = int(stray.size());
-            // Leftovers stay for ten rounds, so later saves meet them; then they go.
-            if (round % 10 == 9) {
-                for (const QString &name : stray)
-                    QFile::remove(name);
-                leftoversNow = 0;
-            }
         }
-        qInfo("%d kills: maso.dat held version A %d times, version B %d times; %d kills left a "
-              "temporary file; one save of the three files took %lld us",
+        qInfo("%d kills: maso.dat held version A %d times, version B %d times; after %d kills a "
+              "temporary file was there; one save of the three files took %lld us",
               Rounds, seen[0], seen[1], roundsWithLeftovers, static_cast<long long>(cycle));
 
         // The files load as one of the versions and take a normal save.
@@ -443,8 +504,7 @@ class TestSaveFaults : public QObject {
             loaded.SaveToFile(ListFiles[c].toStdString());
             QVERIFY(readFile(ListFiles[c]).toStdString() == loaded.GetText());
         }
-        for (const QString &name : strayFiles(".", ListFiles))
-            QFile::remove(name);
+        QCOMPARE(strayFiles(".", ListFiles), QStringList());
     }
 };
 
