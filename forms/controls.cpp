@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QVariant>
 
 #include <algorithm>
@@ -55,6 +56,54 @@ QColor toQColor(TColor color) {
         return QApplication::palette().color(QPalette::WindowText);
     return QColor(int(color.Value & 0xFF), int(color.Value >> 8 & 0xFF),
                   int(color.Value >> 16 & 0xFF));
+}
+
+namespace {
+bool isSystemColor(TColor color) {
+    return color.Value & 0x80000000u;
+}
+
+// Relative luminance as the web's accessibility guidelines count it.
+double luminance(const QColor &c) {
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace
+
+QColor contrastingText(const QColor &background) {
+    // Black's ratio is (L + 0.05) / 0.05, white's 1.05 / (L + 0.05).
+    const double l = luminance(background);
+    return (l + 0.05) * (l + 0.05) >= 0.05 * 1.05 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void applyColor(QWidget *widget, TColor background) {
+    if (isSystemColor(background)) {
+        // Nothing of our own: the desktop's palette, also when it changes.
+        widget->setPalette(QPalette());
+    } else {
+        QPalette pal;
+        const QColor fixed = toQColor(background);
+        pal.setColor(QPalette::Window, fixed);
+        pal.setColor(QPalette::WindowText, contrastingText(fixed));
+        widget->setPalette(pal);
+    }
+    widget->setAutoFillBackground(true);
+}
+
+PrintColors::PrintColors(QWidget *window, TColor background)
+    : window_(window), background_(background) {
+    QPalette light = QApplication::style()->standardPalette();
+    if (!isSystemColor(background)) {
+        light.setColor(QPalette::Window, toQColor(background));
+        light.setColor(QPalette::WindowText, contrastingText(toQColor(background)));
+    }
+    window->setPalette(light);
+}
+
+PrintColors::~PrintColors() {
+    applyColor(window_, background_);
 }
 
 QFont toQFont(const TFontDef &def, const QFont &base) {
@@ -205,11 +254,9 @@ TColor TWinControl::BackgroundColor() const {
 // Simple controls
 
 TLabel::TLabel(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name)) {
+    // Its colours are those of what it lies on, by the window's colour rule.
     auto *w = new LabelWidget(parent->ClientWidget());
     w->setAutoFillBackground(false);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, toQColor(parent->BackgroundColor()));
-    w->setPalette(pal);
     Attach(w);
     CaptionChanged();
 }

@@ -173,11 +173,7 @@ void TForm::SetName(const AnsiString &name) {
 
 void TForm::SetColor(TColor color) {
     color_ = color;
-    QWidget *w = Widget();
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, toQColor(color));
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
+    applyColor(Widget(), color);
 }
 
 void TForm::CaptionChanged() {

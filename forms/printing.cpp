@@ -2,6 +2,7 @@
 
 #include "modal.h"
 #include "qtbridge.h"
+#include "widgets.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -259,10 +260,12 @@ void TForm::Print() {
     // resolution instead of a stretched screen bitmap. Recorded before the job starts,
     // because Qt cannot take back a CUPS job once begun: a failure here prints nothing.
     QPicture picture;
-    QPainter recorder(&picture);
-    window->render(&recorder, QPoint(), QRegion(QRect(QPoint(), size)),
-                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    recorder.end();
+    {
+        PrintColors paper(window, Color());
+        QPainter recorder(&picture);
+        window->render(&recorder, QPoint(), QRegion(QRect(QPoint(), size)),
+                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
 
     printer.BeginDoc();
     try {
