@@ -329,8 +329,9 @@ TApplication::~TApplication() {
 }
 
 void TApplication::SetTitle(const AnsiString &title) {
+    // Kept here for the failure box only: as Qt's display name it would be appended to
+    // every window's title.
     title_ = title;
-    QGuiApplication::setApplicationDisplayName(toQt(title));
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) {
@@ -423,6 +424,8 @@ TPlatform::TPlatform(int &argc, char **argv) {
         ownedQApp = new GuardedApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The program's icon is the application's: every window and box carries it.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
     setUpFonts();
     loadTranslations();
     QAccessible::installFactory(formAccessible);
