@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QVariant>
 
 #include <algorithm>
@@ -94,7 +93,11 @@ void applyColor(QWidget *widget, TColor background) {
 
 PrintColors::PrintColors(QWidget *window, TColor background)
     : window_(window), background_(background) {
-    QPalette light = QApplication::style()->standardPalette();
+    // The classic light colours, not the style's standard palette: under some platform
+    // themes (GTK's dark ones) that is the desktop's dark palette.
+    const QColor face(0xef, 0xef, 0xef);
+    QPalette light(Qt::black, face, Qt::white, QColor(0xa0, 0xa0, 0xa0), QColor(0xb8, 0xb8, 0xb8),
+                   Qt::black, Qt::white, Qt::white, face);
     if (!isSystemColor(background)) {
         light.setColor(QPalette::Window, toQColor(background));
         light.setColor(QPalette::WindowText, contrastingText(toQColor(background)));

@@ -12,6 +12,7 @@
 #include "forms/forms.h"
 #include "forms/pagecontrol.h"
 #include "pdf_reader.h"
+#include "private_display.h"
 #include "scripted_user.h"
 #include "sheet/listek.h"
 #include "wizard/pruvodce.h"
@@ -25,11 +26,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -50,6 +51,13 @@ QPalette darker() {
          {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
         p.setColor(QPalette::Disabled, role, QColor("#808080"));
     return p;
+}
+
+// Light grey faces, black text on white entries: the classic light colours.
+QPalette classic() {
+    const QColor face("#efefef");
+    return QPalette(Qt::black, face, Qt::white, QColor("#a0a0a0"), QColor("#b8b8b8"), Qt::black,
+                    Qt::white, Qt::white, face);
 }
 
 double luminance(QRgb c) {
@@ -196,7 +204,7 @@ class TestPalette : public QObject {
 
     void usePalette(const QString &name) {
         if (name == "classic")
-            QApplication::setPalette(QApplication::style()->standardPalette());
+            QApplication::setPalette(classic());
         else if (name == "darker")
             QApplication::setPalette(darker());
         else
@@ -237,8 +245,9 @@ class TestPalette : public QObject {
   private slots:
     void initTestCase() {
         desktop = QApplication::palette();
-        // Run with qt6ct's dark scheme (test_palette_qt6ct), the desktop's palette is dark.
-        if (qEnvironmentVariable("QT_QPA_PLATFORMTHEME") == "qt6ct")
+        // Run with a dark platform theme (test_palette_qt6ct, test_palette_gtk), the
+        // desktop's palette is dark.
+        if (qEnvironmentVariableIsSet("QT_QPA_PLATFORMTHEME"))
             QVERIFY2(luminance(desktop.color(QPalette::Window).rgb()) <
                          luminance(desktop.color(QPalette::WindowText).rgb()),
                      qPrintable(desktop.color(QPalette::Window).name()));
@@ -331,6 +340,17 @@ class TestPalette : public QObject {
 };
 
 int main(int argc, char **argv) {
+    // "-x11" first: on an X server of the test's own (platform themes that need one).
+    std::unique_ptr<PrivateDisplay> display;
+    if (argc > 1 && std::strcmp(argv[1], "-x11") == 0) {
+        display = std::make_unique<PrivateDisplay>();
+        if (!display->error().isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(display->error()));
+            return 1;
+        }
+        std::memmove(argv + 1, argv + 2, sizeof *argv * std::size_t(argc - 1));
+        --argc;
+    }
     // Before anything asks Qt for a printer, so that the machine's own never show.
     CupsServer::pinEnvironment();
     TPlatform platform(argc, argv);
