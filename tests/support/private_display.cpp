@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +18,8 @@ namespace {
 int spawn(const char *program, std::initializer_list<const char *> args, int keepFd = -1) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // Gone with the test, even when it crashes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         std::vector<char *> argv{const_cast<char *>(program)};
         for (const char *a : args)
             argv.push_back(const_cast<char *>(a));
