@@ -17,7 +17,7 @@ QColor toQColor(TColor color);
 // and gets a fixed text colour that stands out on it, whatever the palette. Applied to a
 // window, it reaches every control inside.
 void applyColor(QWidget *widget, TColor background);
-// While it lives, the window is drawn in the style's own light colours: the printed page
+// While it lives, the window is drawn in the classic light colours: the printed page
 // is dark text on white paper whatever the screen's palette.
 class PrintColors {
   public:
