@@ -70,6 +70,8 @@ PrivateDisplay::PrivateDisplay() {
     ::setenv("DISPLAY", (":" + display).constData(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::unsetenv("WAYLAND_DISPLAY");
+    // No session bus: this display has none of its own, and the machine's is not the test's.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     manager_ = spawn("openbox", {"--sm-disable"});
     // openbox has taken over once it names itself on the root window.
     for (int attempt = 0; attempt < 200; ++attempt) {
