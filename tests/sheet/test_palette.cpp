@@ -247,7 +247,7 @@ class TestPalette : public QObject {
         desktop = QApplication::palette();
         // Run with a dark platform theme (test_palette_qt6ct, test_palette_gtk), the
         // desktop's palette is dark.
-        if (qEnvironmentVariableIsSet("QT_QPA_PLATFORMTHEME"))
+        if (qEnvironmentVariableIsSet("TEST_DESKTOP_IS_DARK"))
             QVERIFY2(luminance(desktop.color(QPalette::Window).rgb()) <
                          luminance(desktop.color(QPalette::WindowText).rgb()),
                      qPrintable(desktop.color(QPalette::Window).name()));
@@ -273,7 +273,7 @@ class TestPalette : public QObject {
         QTest::addColumn<QString>("palette");
         QTest::addColumn<int>("window");
         QStringList palettes = {"classic", "darker"};
-        if (qEnvironmentVariableIsSet("QT_QPA_PLATFORMTHEME"))
+        if (qEnvironmentVariableIsSet("TEST_DESKTOP_IS_DARK"))
             palettes << "desktop";
         for (const QString &palette : palettes)
             for (int i = 0; i < windows().size(); ++i)
