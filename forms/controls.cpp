@@ -57,6 +57,58 @@ QColor toQColor(TColor color) {
                   int(color.Value >> 16 & 0xFF));
 }
 
+namespace {
+bool isSystemColor(TColor color) {
+    return color.Value & 0x80000000u;
+}
+
+// Relative luminance as the web's accessibility guidelines count it.
+double luminance(const QColor &c) {
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace
+
+QColor contrastingText(const QColor &background) {
+    // Black's ratio is (L + 0.05) / 0.05, white's 1.05 / (L + 0.05).
+    const double l = luminance(background);
+    return (l + 0.05) * (l + 0.05) >= 0.05 * 1.05 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void applyColor(QWidget *widget, TColor background) {
+    if (isSystemColor(background)) {
+        // Nothing of our own: the desktop's palette, also when it changes.
+        widget->setPalette(QPalette());
+    } else {
+        QPalette pal;
+        const QColor fixed = toQColor(background);
+        pal.setColor(QPalette::Window, fixed);
+        pal.setColor(QPalette::WindowText, contrastingText(fixed));
+        widget->setPalette(pal);
+    }
+    widget->setAutoFillBackground(true);
+}
+
+PrintColors::PrintColors(QWidget *window, TColor background)
+    : window_(window), background_(background) {
+    // The classic light colours, not the style's standard palette: under some platform
+    // themes (GTK's dark ones) that is the desktop's dark palette.
+    const QColor face(0xef, 0xef, 0xef);
+    QPalette light(Qt::black, face, Qt::white, QColor(0xa0, 0xa0, 0xa0), QColor(0xb8, 0xb8, 0xb8),
+                   Qt::black, Qt::white, Qt::white, face);
+    if (!isSystemColor(background)) {
+        light.setColor(QPalette::Window, toQColor(background));
+        light.setColor(QPalette::WindowText, contrastingText(toQColor(background)));
+    }
+    window->setPalette(light);
+}
+
+PrintColors::~PrintColors() {
+    applyColor(window_, background_);
+}
+
 QFont toQFont(const TFontDef &def, const QFont &base) {
     QFont f = base;
     if (def.Name) {
@@ -205,11 +257,9 @@ TColor TWinControl::BackgroundColor() const {
 // Simple controls
 
 TLabel::TLabel(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name)) {
+    // Its colours are those of what it lies on, by the window's colour rule.
     auto *w = new LabelWidget(parent->ClientWidget());
     w->setAutoFillBackground(false);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, toQColor(parent->BackgroundColor()));
-    w->setPalette(pal);
     Attach(w);
     CaptionChanged();
 }

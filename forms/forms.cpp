@@ -222,11 +222,7 @@ void TForm::SetName(const AnsiString &name) {
 
 void TForm::SetColor(TColor color) {
     color_ = color;
-    QWidget *w = Widget();
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, toQColor(color));
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
+    applyColor(Widget(), color);
 }
 
 void TForm::CaptionChanged() {
@@ -377,8 +373,9 @@ TApplication::~TApplication() {
 }
 
 void TApplication::SetTitle(const AnsiString &title) {
+    // Kept here for the failure box only: as Qt's display name it would be appended to
+    // every window's title.
     title_ = title;
-    QGuiApplication::setApplicationDisplayName(toQt(title));
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) {
@@ -471,6 +468,8 @@ TPlatform::TPlatform(int &argc, char **argv) {
         ownedQApp = new GuardedApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The program's icon is the application's: every window and box carries it.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
     setUpFonts();
     loadTranslations();
     QAccessible::installFactory(formAccessible);

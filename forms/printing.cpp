@@ -2,12 +2,14 @@
 
 #include "modal.h"
 #include "qtbridge.h"
+#include "widgets.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPicture>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSpinBox>
@@ -115,6 +117,47 @@ void keepWholeDocument(QPrintDialog &dialog) {
         if (auto *w = dialog.findChild<QWidget *>(QLatin1String(name)))
             w->setEnabled(false);
 }
+
+// What the print dialog changes on the device as the user picks a printer and its
+// properties, to be put back when the dialog is cancelled.
+class DeviceSettings {
+  public:
+    explicit DeviceSettings(QPrinter &device)
+        : printer_(device.printerName()), layout_(device.pageLayout()), copies_(device.copyCount()),
+          collate_(device.collateCopies()), duplex_(device.duplex()), color_(device.colorMode()),
+          order_(device.pageOrder()), source_(device.paperSource()),
+          resolution_(device.resolution()),
+          cupsOptions_(device.printEngine()->property(CupsOptions)) {}
+
+    void restore(QPrinter &device) const {
+        // The printer first: choosing one resets its page and options to its own defaults.
+        if (device.printerName() != printer_)
+            device.setPrinterName(printer_);
+        device.setCopyCount(copies_);
+        device.setCollateCopies(collate_);
+        device.setDuplex(duplex_);
+        device.setColorMode(color_);
+        device.setPageOrder(order_);
+        device.setPaperSource(source_);
+        device.setResolution(resolution_);
+        device.printEngine()->setProperty(CupsOptions, cupsOptions_);
+        device.setPageLayout(layout_);
+    }
+
+  private:
+    // The print engine's key for the CUPS options the properties dialog sets.
+    static constexpr auto CupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    QString printer_;
+    QPageLayout layout_;
+    int copies_;
+    bool collate_;
+    QPrinter::DuplexMode duplex_;
+    QPrinter::ColorMode color_;
+    QPrinter::PageOrder order_;
+    QPrinter::PaperSource source_;
+    int resolution_;
+    QVariant cupsOptions_;
+};
 
 // Deletes a component together with the widget of the window that owns it.
 class ComponentHolder : public QObject {
@@ -236,6 +279,7 @@ bool TPrintDialog::Execute() {
     TPrinter &printer = *Printer();
     printer.PrinterName(); // no printer: the failure, and no dialog
 
+    const DeviceSettings before(printer.d_->device);
     QPrintDialog dialog(&printer.d_->device);
     dialog.setObjectName(QString::fromLatin1(name_.c_str()));
     // Once, before the dialog is first shown: Qt ignores or mangles later changes.
@@ -255,8 +299,11 @@ bool TPrintDialog::Execute() {
             QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog,
                              [&dialog] { keepWholeDocument(dialog); });
     });
-    if (!accepted)
+    if (!accepted) {
+        // A cancelled dialog changes nothing.
+        before.restore(printer.d_->device);
         return false;
+    }
     printer.d_->chosen = true;
     printer.UsePrintableArea();
     printer.SetCopies(copies);
@@ -275,10 +322,12 @@ void TForm::Print() {
     // resolution instead of a stretched screen bitmap. Recorded before the job starts,
     // because Qt cannot take back a CUPS job once begun: a failure here prints nothing.
     QPicture picture;
-    QPainter recorder(&picture);
-    window->render(&recorder, QPoint(), QRegion(QRect(QPoint(), size)),
-                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    recorder.end();
+    {
+        PrintColors paper(window, Color());
+        QPainter recorder(&picture);
+        window->render(&recorder, QPoint(), QRegion(QRect(QPoint(), size)),
+                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
 
     printer.BeginDoc();
     try {

@@ -12,6 +12,26 @@
 
 namespace forms {
 QColor toQColor(TColor color);
+// The program's one colour rule. The system's colours (clBtnFace, clWindowText) follow the
+// desktop's palette; a background the layout fixes (clWhite, clSkyBlue) keeps its colour
+// and gets a fixed text colour that stands out on it, whatever the palette. Applied to a
+// window, it reaches every control inside.
+void applyColor(QWidget *widget, TColor background);
+// While it lives, the window is drawn in the classic light colours: the printed page
+// is dark text on white paper whatever the screen's palette.
+class PrintColors {
+  public:
+    PrintColors(QWidget *window, TColor background);
+    ~PrintColors();
+    PrintColors(const PrintColors &) = delete;
+    PrintColors &operator=(const PrintColors &) = delete;
+
+  private:
+    QWidget *window_;
+    TColor background_;
+};
+// Black or white, whichever contrasts more with the background.
+QColor contrastingText(const QColor &background);
 QFont toQFont(const TFontDef &font, const QFont &base);
 // A picture of the program's resources by name ("icon", "food", "info").
 QPixmap picture(const char *name);

@@ -87,18 +87,23 @@ void TListek::FormShow(TObject *) {
 }
 
 // The buttons are hidden while the dialog is open and the page is drawn, so the page never
-// shows them; they come back whatever happens.
+// shows them; they come back whatever happens, and "Tisk" has the focus again when the
+// sheet is active again (hiding it handed the focus on, and Enter must not dismiss the
+// sheet).
 void TListek::Button1Click(TObject *) {
     Button1->SetVisible(false);
     Button2->SetVisible(false);
+    auto buttonsBack = [this] {
+        Button1->SetVisible(true);
+        Button2->SetVisible(true);
+        Button1->SetFocus();
+    };
     try {
         if (PrintDialog1->Execute())
             Listek->Print();
     } catch (...) {
-        Button1->SetVisible(true);
-        Button2->SetVisible(true);
+        buttonsBack();
         throw;
     }
-    Button1->SetVisible(true);
-    Button2->SetVisible(true);
+    buttonsBack();
 }

@@ -4,8 +4,15 @@
 #include "app/about.h"
 #include "app/hlf.h"
 #include "app/startup.h"
+#include "dishes/jidla.h"
+#include "dishes/potB.h"
+#include "dishes/potM.h"
+#include "dishes/potS.h"
 #include "forms/forms.h"
+#include "private_display.h"
 #include "scripted_user.h"
+#include "sheet/listek.h"
+#include "wizard/pruvodce.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +22,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 const QString WarningText = QStringLiteral("Chyba při otevírání souboru :\n%1");
@@ -53,6 +63,33 @@ const FormLayout<TProbe> TProbe::Layout = {
     .Controls = {control(&TProbe::Button1, "Button1", {10, 10, 80, 25}, "Go")
                      .tab(0)
                      .on(&TButton::OnClick, &TProbe::Button1Click)}};
+// What the desktop shows of a window: its caption as the title, exactly, and the program's
+// icon; on X also as the window manager reads them from the window's properties.
+void showsAsItself(QWidget *window, const QString &caption) {
+    // The properties are the window's own, set before it is mapped: what the window manager
+    // makes of them (and when) is not in question here.
+    QVERIFY(window->windowHandle() && window->isVisible());
+    QGuiApplication::sync();
+    const bool x11 = QGuiApplication::platformName() == "xcb";
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(window->windowHandle()->title(), caption);
+    if (x11)
+        QCOMPARE(windowProperties(window->winId(), {"_NET_WM_NAME", "WM_NAME"}),
+                 "_NET_WM_NAME = \"" + caption + "\"\nWM_NAME = \"" + caption + "\"\n");
+    const QImage icon = QImage(":/pictures/icon.png").convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(window->windowIcon().pixmap(icon.size()).toImage().convertToFormat(icon.format()),
+             icon);
+    if (x11)
+        QVERIFY2(windowProperties(window->winId(), {"_NET_WM_ICON"}).contains("Icon (32 x 32)"),
+                 qPrintable(caption));
+}
+
+template <class F> void showsAsItself(F *&reference, const char *caption) {
+    Application->CreateForm(reference);
+    reference->Show();
+    showsAsItself(reference->Widget(), QString::fromUtf8(caption));
+    reference->Hide();
+}
 } // namespace
 
 class TestStartup : public QObject {
@@ -267,6 +304,28 @@ class TestStartup : public QObject {
         QCOMPARE(after, 0);
     }
 
+    // Every window and box is titled with its caption alone, and carries the program's icon.
+    void windowsShowTheirCaptionAndIcon() {
+        writeLists();
+        Application->SetTitle("Pokrmák"_cp);
+        showsAsItself(HL_form, "Pokrmák");
+        showsAsItself(about, "info");
+        showsAsItself(Jidla, "Seznam jídel ");
+        showsAsItself(potM, "Potvrzení");
+        showsAsItself(potB, "Potvrzení");
+        showsAsItself(potS, "Potvrzení");
+        showsAsItself(Pruvodce, "Průvodce vlastností pokrmáku");
+        showsAsItself(Listek, "Jídelní  Lístek");
+        ScriptedUser user;
+        user.on("Warning").act([] { showsAsItself(ScriptedUser::topWindow(), "Warning"); });
+        user.on("Warning").press("OK");
+        user.on("Pokrmák").act([] { showsAsItself(ScriptedUser::topWindow(), "Pokrmák"); });
+        user.on("Pokrmák").press("OK");
+        WarningBox("Chyba");
+        Application->ShowException("Chyba");
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
     void desktopCentreRule() {
         Application->CreateForm(Probe);
         ScriptedUser user;
@@ -284,6 +343,17 @@ class TestStartup : public QObject {
 };
 
 int main(int argc, char **argv) {
+    // "-x11" first: on an X server of the test's own, under a window manager.
+    std::unique_ptr<PrivateDisplay> display;
+    if (argc > 1 && std::strcmp(argv[1], "-x11") == 0) {
+        display = std::make_unique<PrivateDisplay>();
+        if (!display->error().isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(display->error()));
+            return 1;
+        }
+        std::memmove(argv + 1, argv + 2, sizeof *argv * std::size_t(argc - 1));
+        --argc;
+    }
     TPlatform platform(argc, argv);
     TestStartup test;
     return QTest::qExec(&test, argc, argv);

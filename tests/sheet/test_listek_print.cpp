@@ -10,6 +10,7 @@
 #include "wizard/pruvodce.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLocale>
@@ -64,6 +65,37 @@ bool buttonsHidden() {
     return !Listek->Button1->Visible() && !Listek->Button2->Visible();
 }
 
+// The sheet is the active window, as a desktop makes a window that is shown; only then does
+// hiding the focused "Tisk" hand the focus on.
+void activated() {
+    QVERIFY(QTest::qWaitForWindowActive(Listek->Widget()));
+    QCOMPARE(QApplication::focusWidget(), Listek->Button1->Widget());
+}
+
+// Enter as the keyboard sends it: to whichever control of the sheet has the focus.
+void pressEnter() {
+    QCOMPARE(Listek->Widget()->focusWidget(), Listek->Button1->Widget());
+    QTest::keyClick(Listek->Widget()->windowHandle(), Qt::Key_Return);
+}
+
+// Picks a printer and a copy count in the open dialog.
+void choose(const QString &printer, int copies) {
+    QWidget *dialog = ScriptedUser::topWindow();
+    auto *printers = dialog->findChild<QComboBox *>("printers");
+    auto *count = dialog->findChild<QSpinBox *>("copies");
+    QVERIFY(printers && count);
+    printers->setCurrentIndex(printers->findText(printer));
+    QCOMPARE(printers->currentText(), printer);
+    count->setValue(copies);
+}
+
+// The open dialog starts from this printer and copy count.
+void dialogStartsWith(const QString &printer, int copies) {
+    QWidget *dialog = ScriptedUser::topWindow();
+    QCOMPARE(dialog->findChild<QComboBox *>("printers")->currentText(), printer);
+    QCOMPARE(dialog->findChild<QSpinBox *>("copies")->value(), copies);
+}
+
 void fillSheet() {
     Listek->Label4->SetCaption("1. března"_cp);
     Listek->Label5->SetCaption("7. března"_cp);
@@ -107,7 +139,7 @@ class TestListekPrint : public QObject {
     }
 
     // Without a current printer "Tisk" shows the failure and no dialog; the buttons are back
-    // by the time the failure shows.
+    // by the time the failure shows, and "Tisk" has the focus after it.
     void noCurrentPrinter_data() {
         QTest::addColumn<bool>("otherPrinter");
         QTest::newRow("no printer at all") << false;
@@ -118,20 +150,25 @@ class TestListekPrint : public QObject {
         if (otherPrinter)
             QVERIFY2(!server->addPdfPrinter("Spare").isEmpty(), qPrintable(server->error()));
         ScriptedUser user;
-        user.on(SheetTitle).click("Button1");
+        user.on(SheetTitle).act(activated).click("Button1");
         user.on("Pokrmák", NoPrinter).act([] { QVERIFY(buttonsShown()); }).press("OK");
-        user.on(SheetTitle).act([] { QVERIFY(buttonsShown()); }).click("Button2");
+        // "Tisk" has the focus again: Enter tries once more instead of dismissing the sheet.
+        user.on(SheetTitle).act([] { QVERIFY(buttonsShown()); }).act(pressEnter);
+        user.on("Pokrmák", NoPrinter).press("OK");
+        user.on(SheetTitle).click("Button2");
         Listek->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         if (otherPrinter)
             QVERIFY2(server->removePrinter("Spare"), qPrintable(server->error()));
     }
 
-    // A cancelled dialog prints nothing; the buttons are away while it is open.
+    // A cancelled dialog prints nothing; the buttons are away while it is open, and "Tisk"
+    // has the focus again after it: Enter opens the dialog again.
     void cancelledDialogPrintsNothing() {
         QVERIFY2(!queue("Sheet", true).isEmpty(), qPrintable(server->error()));
         const int jobsBefore = server->allJobs().size();
         ScriptedUser user;
+        user.on(SheetTitle).act(activated);
         user.on(SheetTitle).click("Button1");
         user.on(DialogTitle).act([] {
             QVERIFY(buttonsHidden());
@@ -143,6 +180,8 @@ class TestListekPrint : public QObject {
             QVERIFY(buttonsShown());
             QVERIFY(Listek->FormEnabled());
         });
+        user.on(SheetTitle).act(pressEnter);
+        user.on(DialogTitle).press("Cancel");
         user.on(SheetTitle).click("Button2");
         Listek->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
@@ -189,8 +228,7 @@ class TestListekPrint : public QObject {
         fillSheet();
         for (TLabel *weekend : {Listek->Label11, Listek->Label12, Listek->Label18, Listek->Label19})
             weekend->SetVisible(false);
-        // Grey instead of white, so the picture's extent shows as ink; the labels keep
-        // their own white.
+        // Grey instead of white, so the picture's extent shows as ink.
         Listek->SetColor(RGB(192, 192, 192));
         ScriptedUser user;
         user.on(SheetTitle).click("Button1");
@@ -266,6 +304,50 @@ class TestListekPrint : public QObject {
             QCOMPARE(dialog->findChild<QSpinBox *>("copies")->value(), 2);
         });
         user.on(DialogTitle).press("Cancel");
+        user.on(SheetTitle).click("Button2");
+        Listek->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
+    // A cancelled dialog changes nothing: another printer and copy count picked in it are
+    // forgotten, whether the printer is the default one or one a confirmed dialog chose.
+    void cancelledDialogKeepsThePrinter() {
+        QVERIFY2(!queue("Sheet", true).isEmpty(), qPrintable(server->error()));
+        QVERIFY2(!queue("Other", false).isEmpty(), qPrintable(server->error()));
+        QVERIFY(jobsDone());
+        // The process's printer as earlier tests left it.
+        const QString start = QString::fromStdString(AnsiToUtf8(Printer()->PrinterName()));
+        const QString elsewhere = start == "Sheet" ? "Other" : "Sheet";
+        const int copies = Printer()->Copies();
+        // The printable area before a dialog, which a cancelled one must not change.
+        QSize page;
+        auto remember = [&] { page = QSize(Printer()->PageWidth(), Printer()->PageHeight()); };
+        auto printerIs = [&](const QString &name, int count) {
+            QCOMPARE(QString::fromStdString(AnsiToUtf8(Printer()->PrinterName())), name);
+            QCOMPARE(Printer()->Copies(), count);
+        };
+        auto unchanged = [&](const QString &name, int count) {
+            printerIs(name, count);
+            QCOMPARE(QSize(Printer()->PageWidth(), Printer()->PageHeight()), page);
+        };
+        ScriptedUser user;
+        user.on(SheetTitle).act(remember).click("Button1");
+        user.on(DialogTitle).act([&] { choose(elsewhere, copies + 2); }).press("Cancel");
+        user.on(SheetTitle).act([&] { unchanged(start, copies); }).click("Button1");
+        user.on(DialogTitle).act([&] {
+            dialogStartsWith(start, copies);
+            choose(elsewhere, 2);
+        });
+        user.on(DialogTitle).press("Print");
+        user.on(SheetTitle).act([&] {
+            QVERIFY(jobsDone());
+            printerIs(elsewhere, 2);
+            remember();
+        });
+        user.on(SheetTitle).click("Button1");
+        user.on(DialogTitle).act([&] { choose(start, 4); }).press("Cancel");
+        user.on(SheetTitle).act([&] { unchanged(elsewhere, 2); }).click("Button1");
+        user.on(DialogTitle).act([&] { dialogStartsWith(elsewhere, 2); }).press("Cancel");
         user.on(SheetTitle).click("Button2");
         Listek->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
