@@ -124,7 +124,7 @@ QList<QPair<QString, QRect>> textAreas(QWidget *window) {
             add(w, {}, w->rect());
         else if (auto *button = qobject_cast<QPushButton *>(w); button && !button->text().isEmpty())
             add(w, {}, w->rect().adjusted(6, 5, -6, -5));
-        else if (auto *box = qobject_cast<QGroupBox *>(w))
+        else if (qobject_cast<QGroupBox *>(w))
             add(w, QStringLiteral(" caption"), QRect(0, 0, w->width(), w->fontMetrics().height()));
         else if (auto *tabs = qobject_cast<QTabBar *>(w))
             for (int i = 0; i < tabs->count(); ++i)
