@@ -135,6 +135,7 @@ class KeyTable {
             throw std::bad_alloc();
         offsets_[i] = std::uint32_t(offset);
     }
+    std::size_t offset(std::size_t i) const { return offsets_[i]; }
     void setBase(std::size_t part, const std::uint8_t *base) { bases_[part] = base; }
 
   private:
@@ -421,8 +422,22 @@ std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, 
         for (std::size_t i = from; i < to; ++i)
             estimate += keyEstimate(names[i].size());
         arenas[p] = std::make_unique<KeyArena>(estimate);
+        // A name repeated within the part shares the key of its first copy: a hash table
+        // costs less than one key.
+        std::size_t mask = 1;
+        while (mask < 2 * (to - from))
+            mask <<= 1;
+        std::vector<std::uint32_t> seen(mask--); // 1 + a position in the part, 0 if empty
         std::u16string text;
         for (std::size_t i = from; i < to; ++i) {
+            std::size_t slot = std::hash<std::string_view>{}(names[i]) & mask;
+            while (seen[slot] != 0 && names[from + seen[slot] - 1] != names[i])
+                slot = (slot + 1) & mask;
+            if (seen[slot] != 0) {
+                keys.setOffset(i, keys.offset(from + seen[slot] - 1));
+                continue;
+            }
+            seen[slot] = std::uint32_t(i - from + 1);
             toUtf16(names[i], text);
             keys.setOffset(i, arenas[p]->append(text));
         }
