@@ -21,7 +21,7 @@ constexpr std::size_t CompactionFloor = 64 * 1024;
 // glibc serves blocks below its mmap threshold from the heap, and raises that threshold to
 // the size of any mapped block that is freed. After the first big load the next loads'
 // line tables and sort keys would then land in the heap around the lists' long-lived
-// tables, and their holes stay resident (about 50 MB more peak with three lists of a
+// tables, and their holes stay resident (about 35 MB more peak with three lists of a
 // million names). Fixing the threshold at its default keeps every large block mapped, and
 // given back when it is freed.
 void keepLargeBlocksMapped() {
