@@ -232,7 +232,14 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
             collation::ParallelFor(parts, unsigned(parts), [&](std::size_t p) {
                 auto [from, to] = partRange(p);
                 std::size_t at = partStart[p];
+                // The names are read in sorted order, from all over the text: their lines
+                // and bytes are asked for ahead, so that the misses overlap.
+                constexpr std::size_t Ahead = 16;
                 for (std::size_t k = from; k < to; ++k) {
+                    if (k + 2 * Ahead < to)
+                        __builtin_prefetch(&accepted[order[k + 2 * Ahead]]);
+                    if (k + Ahead < to)
+                        __builtin_prefetch(accepted[order[k + Ahead]].data());
                     std::string_view name = accepted[order[k]];
                     std::uint32_t length = std::uint32_t(name.size());
                     entries[k] = at;
