@@ -49,10 +49,16 @@ class Run:
         raise KeyError(f"{key} not printed: {self.out.strip()!r} {self.err.strip()!r}")
 
 
+PIN = []  # the command prefix of the setting being measured (taskset for two cores)
+TWO_CORES = ["taskset", "-c", "0,1"]
+
+
 def run(cmd, cwd=None, env=None, stdout=None):
     """Runs cmd as a whole process: wall time from start to reaping, and the child's own
-    peak RSS (wait4 on it). Output goes through files, so no pipe can stall the child."""
+    peak RSS (wait4 on it). Output goes through files, so no pipe can stall the child.
+    Under the two-core setting the process (and its threads) may use cores 0 and 1 only."""
     full_env = dict(os.environ, **(env or {}))
+    cmd = PIN + list(cmd)
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         start = time.perf_counter()
         p = subprocess.Popen(cmd, cwd=cwd, env=full_env,
@@ -218,10 +224,32 @@ def main():
     data = build / "bench-data"
     samples = make_data(data, sizes)
     have_locale = ensure_locale()
-    sort_env = {"LC_ALL": LOCALE}
-    qt_env = {"QT_QPA_PLATFORM": "offscreen"}
     cores = os.cpu_count()
     print(f"{cores} cores, {machine()}; data in {data} ({file_system(data)}); {runs} runs each")
+
+    # Every figure twice: on all cores, then with every process (anchors included) held to
+    # cores 0 and 1, as on a small machine.
+    settings = [("all", f"{cores} cores", [])]
+    if cores > 2 and shutil.which("taskset"):
+        settings.append(("two", "2 cores", TWO_CORES))
+    else:
+        print("no two-core run: " + ("taskset missing" if cores > 2 else f"only {cores} cores"))
+    results = {}
+    for key, label, pin in settings:
+        PIN[:] = pin
+        print(f"\n=== {label} ===")
+        results[key] = measure_setting(probes, data, samples, sizes, runs, have_locale)
+        results[key]["label"] = label
+    PIN[:] = []
+
+    save_raw(data / "results.json", results, runs, cores)
+    report(args, results, sizes, runs, cores, data)
+    return 0
+
+
+def measure_setting(probes, data, samples, sizes, runs, have_locale):
+    sort_env = {"LC_ALL": LOCALE}
+    qt_env = {"QT_QPA_PLATFORM": "offscreen"}
 
     def sort_fig(threads, f):
         cmd = ["sort", "--parallel=1", str(f)] if threads == 1 else ["sort", str(f)]
@@ -302,6 +330,8 @@ def main():
         for k in ("load", "load_inproc", "sort1", "sortT", "save", "dd", "load3", "editor",
                   "startupN"):
             print(f"  {k:12} {r[k].text()}")
+        for k in ("editor_rss", "startupN_rss"):
+            print(f"  {k:12} {r[k].text()}")
         if rows.get("editor", 0) != rows.get("load3", 0):
             print(f"  note: the editor's views hold {rows.get('editor')} rows, the files "
                   f"{rows.get('load3')} names")
@@ -336,19 +366,19 @@ def main():
             phases.setdefault(key, Figure(key)).add(x.value(key))
     print(f"\nstart-up (sample lists) {start['startup'].text()}, bare Qt {start['bare'].text()}, "
           f"bare Qt with text {start['bare_text'].text()}")
-
-    save_raw(data / "results.json", res, start, start_rss, phases, runs, cores)
-    report(args, res, sizes, start, start_rss, phases, runs, cores, data)
-    return 0
+    return {"res": res, "start": start, "start_rss": start_rss, "phases": phases}
 
 
-def save_raw(path, res, start, start_rss, phases, runs, cores):
+def save_raw(path, results, runs, cores):
     def figs(d):
         return {k: v.samples for k, v in d.items() if isinstance(v, Figure)}
-    raw = {"runs": runs, "cores": cores, "loads": LOADS,
-           "sizes": {str(n): {"figures": figs(r), "rows": r["rows"], "bytes": r["bytes"],
-                              "bytes3": r["bytes3"]} for n, r in res.items()},
-           "start": figs(start), "start_rss": figs(start_rss), "phases": figs(phases)}
+    raw = {"runs": runs, "cores": cores, "loads": LOADS}
+    for key, m in results.items():
+        raw[key] = {"label": m["label"],
+                    "sizes": {str(n): {"figures": figs(r), "rows": r["rows"], "bytes": r["bytes"],
+                                       "bytes3": r["bytes3"]} for n, r in m["res"].items()},
+                    "start": figs(m["start"]), "start_rss": figs(m["start_rss"]),
+                    "phases": figs(m["phases"])}
     path.write_text(json.dumps(raw, indent=1))
 
 
@@ -361,10 +391,56 @@ def verdict(value, goal):
     return "met" if value <= goal else "**missed**"
 
 
-def report(args, res, sizes, start, start_rss, phases, runs, cores, data):
+# Peak memory is judged as the editor's peak above the bare Qt program, in bytes of the
+# three files it holds.
+MEM_GOAL = 2.5
+
+
+def mem_over_bare(m, n):
+    r = m["res"][n]
+    bare = m["start_rss"]["bare"]
+    if not (r["editor_rss"].ok and bare.ok):
+        return float("nan")
+    return (r["editor_rss"].median - bare.median) * 1024 / r["bytes3"]
+
+
+def goals(m, sizes):
+    """(what, figure, goal or None, applies) for one setting; `applies` is False where a goal
+    is stated for another number of cores."""
     big = max(sizes)
     mid = sorted(sizes)[-2] if len(sizes) > 1 else None
-    bare_rss = start_rss["bare"].median
+    res, start = m["res"], m["start"]
+    rb = res[big]
+    g = [(f"load (in-process) at {big:,} names ≤ 250 ms on all cores",
+          rb["load_inproc"].median, 250.0, "all"),
+         (f"load ≤ 0.1 × sort --parallel=1 at {big:,}", ratio(rb["load"], rb["sort1"]), 0.1,
+          None),
+         (f"load ≤ 0.5 × sort (threads) at {big:,}", ratio(rb["load"], rb["sortT"]), 0.5, None),
+         (f"save ≤ 2 × dd conv=fsync at {big:,}", ratio(rb["save"], rb["dd"]), 2.0, None),
+         ("start-up ≤ 1.15 × bare Qt with one captioned button",
+          ratio(start["startup"], start["bare_text"]), 1.15, None),
+         ("(no goal) start-up ÷ bare Qt, empty window", ratio(start["startup"], start["bare"]),
+          None, None)]
+    for n in sizes:
+        g.append((f"editor's first frame ≤ 1.2 × the three loads at {n:,}",
+                  ratio(res[n]["editor"], res[n]["load3"]), 1.2, None))
+    g.append((f"peak RSS, editor open at {big:,}: (peak − bare Qt) ÷ file bytes ≤ {MEM_GOAL}",
+              mem_over_bare(m, big), MEM_GOAL, None))
+    if mid:
+        rm = res[mid]
+        for key, what in (("load_inproc", "load (in-process)"), ("save", "save"),
+                          ("editor", "editor's first frame")):
+            g.append((f"growth of the {what}, {mid:,} → {big:,} names ≤ 11×",
+                      ratio(rb[key], rm[key]), 11.0, None))
+        g.append((f"(anchor, no goal) growth of sort --parallel=1, {mid:,} → {big:,}",
+                  ratio(rb["sort1"], rm["sort1"]), None, None))
+    return g
+
+
+def report(args, results, sizes, runs, cores, data):
+    keys = list(results)
+    labels = [results[k]["label"] for k in keys]
+    big = max(sizes)
     lines = []
     add = lines.append
     add("# Benchmark figures")
@@ -376,44 +452,38 @@ def report(args, res, sizes, start, start_rss, phases, runs, cores, data):
         "Release build, headless (`QT_QPA_PLATFORM=offscreen`). Test data: "
         "`gen_names.py N` (seed 1; the three editor files use seeds 1, 2, 3).")
     add("")
+    if "two" in results:
+        add("Every figure is measured twice: on all cores, and with every process of the "
+            "figure and of its anchor held to two cores (`taskset -c 0,1`), as on a small "
+            "machine.")
+        add("")
     if max(LOADS) > cores / 2:
         add(f"**The machine was busy** (load average up to {max(LOADS):.1f} on {cores} cores): "
             "other work shared the cores, so these figures are slower and noisier than on an "
             "idle machine, the ones that use every core (the load, sort with threads) most.")
         add("")
-    add(f"## Goals ({cores} cores)")
+    add("## Goals")
     add("")
-    add("| Goal | Figure | Result |")
-    add("|---|---:|---|")
-    rb = res[big]
-    g = []
-    g.append((f"load ≤ 0.2 × sort --parallel=1 at {big:,}", ratio(rb["load"], rb["sort1"]), 0.2))
-    g.append((f"load ≤ 0.5 × sort (threads) at {big:,}", ratio(rb["load"], rb["sortT"]), 0.5))
-    g.append((f"save ≤ 2 × dd conv=fsync at {big:,}", ratio(rb["save"], rb["dd"]), 2.0))
-    g.append(("start-up ≤ 1.2 × bare Qt (empty window)", ratio(start["startup"], start["bare"]),
-              1.2))
-    g.append((f"editor's first frame ≤ 1.2 × the three loads at {big:,}",
-              ratio(rb["editor"], rb["load3"]), 1.2))
-    mem_goal = bare_rss + 4 * rb["bytes3"] / 1024
-    mem = rb["editor_rss"].median / mem_goal if rb["editor_rss"].ok else float("nan")
-    g.append((f"peak RSS, editor open at {big:,} ≤ bare + 4 × bytes (fraction of the goal)",
-              mem, 1.0))
-    if mid:
-        rm = res[mid]
-        for key, what in (("load_inproc", "load (in-process)"), ("save", "save"),
-                          ("editor", "editor's first frame")):
-            g.append((f"growth of the {what}, {mid:,} → {big:,} names ≤ 11×",
-                      ratio(rb[key], rm[key]), 11.0))
-        g.append((f"(anchor, no goal) growth of sort --parallel=1, {mid:,} → {big:,}",
-                  ratio(rb["sort1"], rm["sort1"]), float("inf")))
-    for what, value, goal in g:
-        result = "–" if goal == float("inf") else verdict(value, goal)
-        add(f"| {what} | {value:.3f} | {result} |")
-    rows = rb.get("rows", {})
-    if rows.get("editor", -1) != rows.get("load3", -1):
-        add("")
-        add(f"Note: at {big:,} the editor's list views held {rows.get('editor', 0):,} rows for "
-            f"{rows.get('load3', 0):,} names in the files.")
+    add("| Goal | " + " | ".join(f"{l} | result" for l in labels) + " |")
+    add("|---|" + "---:|---|" * len(keys))
+    per = [goals(results[k], sizes) for k in keys]
+    for row in zip(*per):
+        what = row[0][0]
+        cells = []
+        for k, (_, value, goal, applies) in zip(keys, row):
+            shown = f"{value:.0f} ms" if "250 ms" in what else f"{value:.3f}"
+            if goal is None or (applies is not None and applies != k):
+                result = "–"
+            else:
+                result = verdict(value, goal)
+            cells.append(f"{shown} | {result}")
+        add(f"| {what} | " + " | ".join(cells) + " |")
+    for k in keys:
+        rows = results[k]["res"][big].get("rows", {})
+        if rows.get("editor", -1) != rows.get("load3", -1):
+            add("")
+            add(f"Note ({results[k]['label']}): at {big:,} the editor's list views held "
+                f"{rows.get('editor', 0):,} rows for {rows.get('load3', 0):,} names in the files.")
     add("")
     add("## Loading one list file into the sorted list")
     add("")
@@ -422,14 +492,15 @@ def report(args, res, sizes, start, start_rss, phases, runs, cores, data):
         f"same file in `LC_ALL={LOCALE}`, output to /dev/null; all three timed as whole "
         "processes. The load's in-process time is shown beside it.")
     add("")
-    add("| N | load (process) | load (in-process) | sort --parallel=1 | sort (default threads) "
-        "| load / sort 1 | load / sort threads |")
-    add("|---:|---|---|---|---|---:|---:|")
+    add("| N | cores | load (process) | load (in-process) | sort --parallel=1 | "
+        "sort (default threads) | load / sort 1 | load / sort threads |")
+    add("|---:|---|---|---|---|---|---:|---:|")
     for n in sizes:
-        r = res[n]
-        add(f"| {n:,} | {r['load'].text()} | {r['load_inproc'].text()} | {r['sort1'].text()} | "
-            f"{r['sortT'].text()} | {ratio(r['load'], r['sort1']):.3f} | "
-            f"{ratio(r['load'], r['sortT']):.3f} |")
+        for k, l in zip(keys, labels):
+            r = results[k]["res"][n]
+            add(f"| {n:,} | {l} | {r['load'].text()} | {r['load_inproc'].text()} | "
+                f"{r['sort1'].text()} | {r['sortT'].text()} | "
+                f"{ratio(r['load'], r['sort1']):.3f} | {ratio(r['load'], r['sortT']):.3f} |")
     add("")
     add("## Saving one list")
     add("")
@@ -439,11 +510,13 @@ def report(args, res, sizes, start, start_rss, phases, runs, cores, data):
         "Both sync the data; the save also pays the rename (the old file's blocks are freed) "
         "and the folder's sync, which make it all-or-nothing.")
     add("")
-    add("| N | save | dd conv=fsync | save / dd |")
-    add("|---:|---|---|---:|")
+    add("| N | cores | save | dd conv=fsync | save / dd |")
+    add("|---:|---|---|---|---:|")
     for n in sizes:
-        r = res[n]
-        add(f"| {n:,} | {r['save'].text()} | {r['dd'].text()} | {ratio(r['save'], r['dd']):.2f} |")
+        for k, l in zip(keys, labels):
+            r = results[k]["res"][n]
+            add(f"| {n:,} | {l} | {r['save'].text()} | {r['dd'].text()} | "
+                f"{ratio(r['save'], r['dd']):.2f} |")
     add("")
     add("## Opening the editor")
     add("")
@@ -452,51 +525,60 @@ def report(args, res, sizes, start, start_rss, phases, runs, cores, data):
         "been painted; against loading the same three files into sorted lists with nothing "
         "shown. Both in-process, each run a fresh process.")
     add("")
-    add("| N | editor, first frame | three loads alone | editor / loads | rows in the views |")
-    add("|---:|---|---|---:|---:|")
+    add("| N | cores | editor, first frame | three loads alone | editor / loads | "
+        "rows in the views |")
+    add("|---:|---|---|---|---:|---:|")
     for n in sizes:
-        r = res[n]
-        add(f"| {n:,} | {r['editor'].text()} | {r['load3'].text()} | "
-            f"{ratio(r['editor'], r['load3']):.2f} | {r['rows'].get('editor', 0):,} |")
+        for k, l in zip(keys, labels):
+            r = results[k]["res"][n]
+            add(f"| {n:,} | {l} | {r['editor'].text()} | {r['load3'].text()} | "
+                f"{ratio(r['editor'], r['load3']):.2f} | {r['rows'].get('editor', 0):,} |")
     add("")
     add("## Start-up and memory")
     add("")
     add("Start-up: the program's own start-up (`RunProgram`) until the main window has been "
         "painted and the loop waits for input, with the sample lists in the current folder, "
-        "as a whole process; against a bare Qt program that shows one empty window. The bare "
-        "program with one captioned button is given for comparison: the empty window never "
-        "loads a font.")
+        "as a whole process; against a bare Qt program that shows one empty window, and the "
+        "same with one captioned button (the empty window never loads a font).")
     add("")
-    add("| | time | peak RSS |")
-    add("|---|---|---|")
-    add(f"| start-up, sample lists | {start['startup'].text()} | {start_rss['startup'].text()} |")
-    add(f"| bare Qt, empty window | {start['bare'].text()} | {start_rss['bare'].text()} |")
-    add(f"| bare Qt, one button with text | {start['bare_text'].text()} | "
-        f"{start_rss['bare_text'].text()} |")
+    add("| | cores | time | peak RSS |")
+    add("|---|---|---|---|")
+    for what, key in (("start-up, sample lists", "startup"), ("bare Qt, empty window", "bare"),
+                      ("bare Qt, one button with text", "bare_text")):
+        for k, l in zip(keys, labels):
+            m = results[k]
+            add(f"| {what} | {l} | {m['start'][key].text()} | {m['start_rss'][key].text()} |")
     add("")
-    if phases:
-        add("Where the start-up goes (in-process, medians): platform (Qt's application object, "
-            f"style, fonts) {fmt_ms(phases['platform_ms'].median)}, main window "
-            f"{fmt_ms(phases['main_form_ms'].median)}, hidden editor with its three loads "
-            f"{fmt_ms(phases['editor_ms'].median)}, showing and painting the main window "
-            f"{fmt_ms(phases['shown_ms'].median)}.")
-        add("")
-    add("Peak RSS (max RSS of the process, from wait4) with three lists of N names, against "
-        "the bare Qt program's peak RSS + 4 × the three files' bytes.")
+    for k, l in zip(keys, labels):
+        phases = results[k]["phases"]
+        if phases:
+            add(f"Where the start-up goes ({l}, in-process, medians): platform (Qt's application "
+                f"object, style, fonts) {fmt_ms(phases['platform_ms'].median)}, main window "
+                f"{fmt_ms(phases['main_form_ms'].median)}, hidden editor with its three loads "
+                f"{fmt_ms(phases['editor_ms'].median)}, showing and painting the main window "
+                f"{fmt_ms(phases['shown_ms'].median)}.")
+            add("")
+    add("Peak RSS (max RSS of the process, from wait4) with three lists of N names; the goal "
+        f"is the bare Qt program's peak RSS + {MEM_GOAL} × the three files' bytes.")
     add("")
-    add("| N | three files | editor open | start-up | goal: bare + 4 × bytes | editor / goal |")
-    add("|---:|---:|---|---|---:|---:|")
+    add("| N | cores | three files | editor open | start-up | goal: bare + "
+        f"{MEM_GOAL} × bytes | (editor − bare) ÷ bytes |")
+    add("|---:|---|---:|---|---|---:|---:|")
     for n in sizes:
-        r = res[n]
-        goal_kb = bare_rss + 4 * r["bytes3"] / 1024
-        add(f"| {n:,} | {r['bytes3'] / 2**20:.1f} MiB | {r['editor_rss'].text()} | "
-            f"{r['startupN_rss'].text()} | {goal_kb / 1024:.0f} MiB | "
-            f"{r['editor_rss'].median / goal_kb:.2f} |")
+        for k, l in zip(keys, labels):
+            m = results[k]
+            r = m["res"][n]
+            goal_kb = m["start_rss"]["bare"].median + MEM_GOAL * r["bytes3"] / 1024
+            add(f"| {n:,} | {l} | {r['bytes3'] / 2**20:.1f} MiB | {r['editor_rss'].text()} | "
+                f"{r['startupN_rss'].text()} | {goal_kb / 1024:.0f} MiB | "
+                f"{mem_over_bare(m, n):.2f} |")
     add("")
-    add("Start-up with three lists of N (whole process, to the main window painted): " +
-        ", ".join(f"{n:,}: {res[n]['startupN'].text()}" for n in sizes) + ".")
-    add("")
-    png = plot(args, res, sizes)
+    for k, l in zip(keys, labels):
+        res = results[k]["res"]
+        add(f"Start-up with three lists of N ({l}, whole process, to the main window painted): " +
+            ", ".join(f"{n:,}: {res[n]['startupN'].text()}" for n in sizes) + ".")
+        add("")
+    png = plot(args, results, sizes)
     add("")
     if png:
         add("![Load time against N, next to GNU sort](bench-load.png)")
@@ -511,33 +593,45 @@ def report(args, res, sizes, start, start_rss, phases, runs, cores, data):
     print(f"written: {docs / 'bench.md'}" + (f", {png}" if png else ""))
 
 
-def plot(args, res, sizes):
+def plot(args, results, sizes):
     if not shutil.which("gnuplot"):
         return None
     docs = Path(args.docs)
     docs.mkdir(parents=True, exist_ok=True)
     dat = Path(args.build).resolve() / "bench-data" / "load.dat"
+    two = results.get("two", results["all"])["res"]
     with open(dat, "w") as f:
-        f.write("# N load_process load_inprocess sort1 sortT (ms, medians)\n")
+        f.write("# N load_process load_inprocess sort1 sortT, then the same on two cores "
+                "(ms, medians)\n")
         for n in sizes:
-            r = res[n]
-            f.write(f"{n} {r['load'].median} {r['load_inproc'].median} {r['sort1'].median} "
-                    f"{r['sortT'].median}\n")
+            cols = []
+            for res in (results["all"]["res"], two):
+                r = res[n]
+                cols += [r['load'].median, r['load_inproc'].median, r['sort1'].median,
+                         r['sortT'].median]
+            f.write(f"{n} " + " ".join(str(c) for c in cols) + "\n")
     png = docs / "bench-load.png"
+    all_label = results["all"]["label"]
+    two_lines = ""
+    if "two" in results:
+        two_lines = f""", \\
+     "{dat}" using 1:8 with linespoints lw 2 dt 2 lc 1 title "sort --parallel=1 (2 cores)", \\
+     "{dat}" using 1:9 with linespoints lw 2 dt 2 lc 2 title "sort, default threads (2 cores)", \\
+     "{dat}" using 1:6 with linespoints lw 2 dt 2 lc 3 title "load (process, 2 cores)\""""
     script = f"""
 set terminal pngcairo size 800,520 font "DejaVu Sans,10"
 set output "{png}"
-set title "Loading one list file into the sorted list, against GNU sort ({os.cpu_count()} cores)"
+set title "Loading one list file into the sorted list, against GNU sort"
 set xlabel "names in the file (N)"
 set ylabel "time (ms), median"
 set logscale xy
 set grid
 set key top left
 set format x "%.0s%c"
-plot "{dat}" using 1:4 with linespoints lw 2 title "sort --parallel=1 (process)", \\
-     "{dat}" using 1:5 with linespoints lw 2 title "sort, default threads (process)", \\
-     "{dat}" using 1:2 with linespoints lw 2 title "load (process)", \\
-     "{dat}" using 1:3 with linespoints lw 2 dt 2 title "load (in-process)"
+plot "{dat}" using 1:4 with linespoints lw 2 lc 1 title "sort --parallel=1 ({all_label})", \\
+     "{dat}" using 1:5 with linespoints lw 2 lc 2 title "sort, default threads ({all_label})", \\
+     "{dat}" using 1:2 with linespoints lw 2 lc 3 title "load (process, {all_label})", \\
+     "{dat}" using 1:3 with linespoints lw 2 lc 4 title "load (in-process, {all_label})"{two_lines}
 """
     res_ = subprocess.run(["gnuplot"], input=script, text=True, capture_output=True)
     if res_.returncode != 0:

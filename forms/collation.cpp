@@ -3,6 +3,7 @@
 #include "codepage.h"
 #include "system.h"
 
+#include <sched.h>
 #include <unicode/ucol.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace collation {
 namespace {
@@ -58,75 +60,276 @@ int strcoll16(const std::u16string &a, const std::u16string &b) {
                         reinterpret_cast<const UChar *>(b.data()), int32_t(b.size()));
 }
 
-// Appends the sort key of `text` at arena[used..]; returns its length.
-std::size_t appendKey(const std::u16string &text, std::vector<std::uint8_t> &arena,
-                      std::size_t used) {
-    for (;;) {
-        std::size_t room = std::min<std::size_t>(arena.size() - used, INT32_MAX);
-        int32_t length = ucol_getSortKey(czech(), reinterpret_cast<const UChar *>(text.data()),
-                                         int32_t(text.size()), arena.data() + used, int32_t(room));
-        if (length <= 0)
-            throw Exception("Sort key not available");
-        if (std::size_t(length) <= room)
-            return std::size_t(length);
-        arena.resize(std::max(arena.size() + arena.size() / 2, used + std::size_t(length)));
-    }
-}
+// Sort keys one after another, each ended by its zero byte. The memory is not touched
+// before it is written, so a generous first size costs no resident memory; when it is
+// too small after all, it grows by a copy.
+class KeyArena {
+  public:
+    explicit KeyArena(std::size_t capacity)
+        : bytes_(new std::uint8_t[std::max<std::size_t>(capacity, 16)]),
+          capacity_(std::max<std::size_t>(capacity, 16)) {}
 
-// One name during a sort: its key and its position in the input. The first eight key
-// bytes are kept as a number so most comparisons touch no key memory.
-struct Item {
-    std::uint64_t prefix;
-    const std::uint8_t *key;
-    std::uint32_t length;
-    std::uint32_t index;
+    // Appends the key of `text`; returns its offset.
+    std::size_t append(const std::u16string &text) {
+        for (;;) {
+            const std::size_t room = std::min<std::size_t>(capacity_ - used_, INT32_MAX);
+            const int32_t length =
+                ucol_getSortKey(czech(), reinterpret_cast<const UChar *>(text.data()),
+                                int32_t(text.size()), bytes_.get() + used_, int32_t(room));
+            if (length <= 0)
+                throw Exception("Sort key not available");
+            if (std::size_t(length) <= room) {
+                const std::size_t at = used_;
+                used_ += std::size_t(length);
+                return at;
+            }
+            grow(used_ + std::size_t(length));
+        }
+    }
+    const std::uint8_t *data() const { return bytes_.get(); }
+    std::size_t size() const { return used_; }
+
+  private:
+    void grow(std::size_t need) {
+        const std::size_t capacity = std::max(need, capacity_ + capacity_ / 2);
+        std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[capacity]);
+        std::memcpy(grown.get(), bytes_.get(), used_);
+        bytes_ = std::move(grown);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t capacity_, used_ = 0;
 };
 
-std::uint64_t keyPrefix(const std::uint8_t *key, std::size_t length) {
-    std::uint64_t p = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        p = (p << 8) | (i < length ? key[i] : 0);
-    return p;
+// About what a key takes: a byte per letter, a few per accent, and its level separators.
+std::size_t keyEstimate(std::size_t nameBytes) {
+    return nameBytes + nameBytes / 2 + 8;
 }
 
-// Key order, then input position, so the order is total and a sort of it is stable. An
-// ICU sort key holds its only zero byte at its end: two keys whose prefixes are equal and
-// one of which is 8 bytes or shorter are the same key, and comparing the common length
-// decides between longer ones.
-inline bool itemLess(const Item &a, const Item &b) {
-    if (a.prefix != b.prefix)
-        return a.prefix < b.prefix;
-    if (a.length > 8 && b.length > 8) {
-        if (int c = std::memcmp(a.key + 8, b.key + 8, std::min(a.length, b.length) - 8))
-            return c < 0;
+// Eight key bytes from `key` as one number that orders like them; bytes past the key's
+// end count as 0. An ICU key's only zero byte is its end, so the last of the eight bytes
+// is 0 exactly when the key ends within them.
+inline std::uint64_t keyWord(const std::uint8_t *key) {
+    std::uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) {
+        word = word << 8 | key[i];
+        if (key[i] == 0)
+            return word << 8 * (7 - i);
     }
-    return a.index < b.index;
+    return word;
 }
 
-// How many items of `a` are among the first k of the stable merge of a and b.
-std::size_t coRank(std::size_t k, const Item *a, std::size_t na, const Item *b, std::size_t nb) {
-    std::size_t lo = k > nb ? k - nb : 0, hi = std::min(k, na);
-    while (lo < hi) {
-        std::size_t i = lo + (hi - lo) / 2;
-        if (itemLess(a[i], b[k - i - 1]))
-            lo = i + 1;
-        else
-            hi = i;
+// Where each position's key lies: a 4-byte offset into the arena of its part, the parts
+// holding 2^shift positions each in input order (half the size of a pointer per name).
+class KeyTable {
+  public:
+    KeyTable(std::size_t n, unsigned shift, std::size_t parts)
+        : offsets_(new std::uint32_t[n]), bases_(parts), shift_(shift) {}
+    const std::uint8_t *operator[](std::size_t i) const {
+        return bases_[i >> shift_] + offsets_[i];
     }
-    return lo;
-}
+    // Throws std::bad_alloc for a part whose keys outgrow 4 GiB.
+    void setOffset(std::size_t i, std::size_t offset) {
+        if (offset > UINT32_MAX)
+            throw std::bad_alloc();
+        offsets_[i] = std::uint32_t(offset);
+    }
+    std::size_t offset(std::size_t i) const { return offsets_[i]; }
+    void setBase(std::size_t part, const std::uint8_t *base) { bases_[part] = base; }
 
-struct MergeTask {
-    const Item *a;
-    std::size_t na;
-    const Item *b;
-    std::size_t nb;
-    Item *out;
-    std::size_t from, to; // the part of the output this task writes
+  private:
+    std::unique_ptr<std::uint32_t[]> offsets_;
+    std::vector<const std::uint8_t *> bases_;
+    unsigned shift_;
 };
+
+// A stable MSD radix sort of positions by their sort keys. A range of positions whose keys
+// agree so far is ordered by their next key bytes, and every run of equal bytes goes on
+// with the bytes after them. Small ranges take eight key bytes a step: each key's next
+// eight bytes are read once (one memory access, where comparing key tails pairwise takes
+// one per comparison) and ordered in a cache of their own. Large ones, whose cache would
+// cost 32 bytes a position, take one byte a step with a byte a position. Every step keeps
+// the order of equal keys, and a run whose keys ended is left as it is: its keys are equal
+// and its positions ascending, as they were at the start.
+class RadixSort {
+  public:
+    RadixSort(const KeyTable &keys, std::uint32_t *items) : keys_(keys), items_(items) {}
+
+    // Sorts items[lo, hi), whose keys agree in their first `depth` bytes and whose
+    // positions ascend.
+    void sort(std::size_t lo, std::size_t hi, std::size_t depth) const {
+        Scratch scratch;
+        std::vector<Range> pending{{lo, hi, depth}};
+        while (!pending.empty()) {
+            const Range r = pending.back();
+            pending.pop_back();
+            if (r.hi - r.lo > WordRange)
+                byteStep(r, scratch, pending);
+            else
+                wordStep(r, scratch, pending);
+        }
+    }
+
+  private:
+    struct Range {
+        std::size_t lo, hi, depth;
+    };
+    struct Digit {
+        std::uint64_t word;
+        std::uint32_t item;
+    };
+    struct Scratch {
+        std::vector<Digit> digits, spareDigits;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint32_t> spareItems;
+    };
+    // Below this, inserting costs less than the digits' set-up.
+    static constexpr std::size_t SmallRange = 12;
+    // Below this, inserting digits costs less than counting their bytes.
+    static constexpr std::size_t SmallDigits = 64;
+    // Above this, a range is ordered byte by byte.
+    static constexpr std::size_t WordRange = 2048;
+
+    const std::uint8_t *key(std::size_t at) const { return keys_[items_[at]]; }
+
+    void byteStep(Range r, Scratch &scratch, std::vector<Range> &pending) const {
+        const std::size_t n = r.hi - r.lo;
+        std::vector<std::uint8_t> &bytes = scratch.bytes;
+        bytes.resize(n);
+        for (;;) {
+            std::size_t count[256] = {};
+            for (std::size_t i = 0; i < n; ++i)
+                ++count[bytes[i] = key(r.lo + i)[r.depth]];
+            const std::uint8_t first = bytes[0];
+            if (count[first] != n)
+                break;
+            if (first == 0)
+                return; // all keys ended: equal, and in order already
+            r.depth = commonPrefix(r);
+        }
+        std::size_t count[256] = {};
+        for (std::size_t i = 0; i < n; ++i)
+            ++count[bytes[i]];
+        std::size_t next[256];
+        for (std::size_t b = 0, at = 0; b < 256; at += count[b++])
+            next[b] = at;
+        std::vector<std::uint32_t> &spare = scratch.spareItems;
+        spare.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            spare[next[bytes[i]]++] = items_[r.lo + i];
+        std::memcpy(items_ + r.lo, spare.data(), n * sizeof *items_);
+        // The keys that ended here are equal and done; the others go on after this byte.
+        for (std::size_t b = 1, at = r.lo + count[0]; b < 256; at += count[b++])
+            if (count[b] > 1)
+                pending.push_back({at, at + count[b], r.depth + 1});
+    }
+
+    // The depth past the bytes that every key of the range shares (at least one: the
+    // range agrees in the byte at r.depth, which is not a key's end).
+    std::size_t commonPrefix(const Range &r) const {
+        const std::uint8_t *first = key(r.lo);
+        std::size_t end = r.depth + std::strlen(reinterpret_cast<const char *>(first + r.depth));
+        for (std::size_t i = r.lo + 1; i < r.hi && end > r.depth + 1; ++i) {
+            const std::uint8_t *k = key(i);
+            std::size_t d = r.depth + 1;
+            while (d < end && k[d] == first[d])
+                ++d;
+            end = d;
+        }
+        return end;
+    }
+
+    void wordStep(const Range &r, Scratch &scratch, std::vector<Range> &pending) const {
+        const std::size_t n = r.hi - r.lo;
+        if (n < 2)
+            return;
+        if (n <= SmallRange)
+            return insertionSort(r);
+        std::vector<Digit> &digits = scratch.digits;
+        digits.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t item = items_[r.lo + i];
+            digits[i] = Digit{keyWord(keys_[item] + r.depth), item};
+        }
+        if (orderByWord(digits, scratch.spareDigits))
+            for (std::size_t i = 0; i < n; ++i)
+                items_[r.lo + i] = digits[i].item;
+        for (std::size_t i = 0; i < n;) {
+            std::size_t j = i + 1;
+            while (j < n && digits[j].word == digits[i].word)
+                ++j;
+            if (j - i > 1 && (digits[i].word & 0xff) != 0)
+                pending.push_back({r.lo + i, r.lo + j, r.depth + 8});
+            i = j;
+        }
+    }
+
+    // Orders the digits by word, equal words keeping their order (an LSD radix sort on the
+    // word's bytes that skips the bytes all digits share). Returns whether anything moved.
+    static bool orderByWord(std::vector<Digit> &digits, std::vector<Digit> &spare) {
+        const std::size_t n = digits.size();
+        if (n <= SmallDigits) {
+            bool moved = false;
+            for (std::size_t i = 1; i < n; ++i) {
+                const Digit d = digits[i];
+                std::size_t j = i;
+                for (; j > 0 && d.word < digits[j - 1].word; --j)
+                    digits[j] = digits[j - 1];
+                digits[j] = d;
+                moved |= j != i;
+            }
+            return moved;
+        }
+        std::uint32_t count[8][256] = {};
+        for (const Digit &d : digits)
+            for (int b = 0; b < 8; ++b)
+                ++count[b][d.word >> 8 * b & 0xff];
+        bool moved = false;
+        for (int b = 0; b < 8; ++b) {
+            std::uint32_t *c = count[b];
+            if (c[digits[0].word >> 8 * b & 0xff] == n)
+                continue;
+            std::uint32_t at = 0;
+            for (int v = 0; v < 256; ++v)
+                at += std::exchange(c[v], at);
+            spare.resize(n);
+            for (const Digit &d : digits)
+                spare[c[d.word >> 8 * b & 0xff]++] = d;
+            digits.swap(spare);
+            moved = true;
+        }
+        return moved;
+    }
+
+    // Moves a key only past greater ones, so equal keys keep their order.
+    void insertionSort(const Range &r) const {
+        for (std::size_t i = r.lo + 1; i < r.hi; ++i) {
+            const std::uint32_t item = items_[i];
+            const char *k = reinterpret_cast<const char *>(keys_[item] + r.depth);
+            std::size_t j = i;
+            for (;
+                 j > r.lo &&
+                 std::strcmp(k, reinterpret_cast<const char *>(keys_[items_[j - 1]] + r.depth)) < 0;
+                 --j)
+                items_[j] = items_[j - 1];
+            items_[j] = item;
+        }
+    }
+
+    const KeyTable &keys_;
+    std::uint32_t *items_;
+};
+
+// The first two key bytes as one digit; a key that ends after one byte has 0 as its second.
+inline std::size_t leadingDigit(const std::uint8_t *key) {
+    return key[0] == 0 ? 0 : std::size_t(key[0]) << 8 | key[1];
+}
 
 // Fewer names than this per thread are not worth a thread.
 constexpr std::size_t MinNamesPerThread = 4096;
+// Keys are built in parts of at least 2^MinPartShift names.
+constexpr unsigned MinPartShift = 12;
 
 } // namespace
 
@@ -183,87 +386,107 @@ int Probe::CompareTo(std::string_view other) const {
 std::string SortKey(std::string_view name) {
     std::u16string text;
     toUtf16(name, text);
-    std::vector<std::uint8_t> arena(name.size() * 3 + 8);
-    std::size_t length = appendKey(text, arena, 0);
-    return std::string(reinterpret_cast<const char *>(arena.data()), length);
+    KeyArena arena(keyEstimate(name.size()));
+    arena.append(text);
+    return std::string(reinterpret_cast<const char *>(arena.data()), arena.size());
+}
+
+unsigned UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return unsigned(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, unsigned threads) {
     const std::size_t n = names.size();
     if (n > UINT32_MAX)
         throw std::bad_alloc();
+    if (n == 0)
+        return {};
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t chunks =
-        std::clamp<std::size_t>(n / MinNamesPerThread, 1, std::max(1u, threads));
+        threads = UsableCores();
     czech(); // opened here, not racing in the workers
 
-    // Each chunk builds the keys of its names in an arena of its own and sorts itself.
-    // Left uninitialised: the threads touch their own parts first, so the page faults of
-    // fresh memory are spread over all of them.
-    std::unique_ptr<Item[]> items(new Item[n]), spare(new Item[n]);
-    std::vector<std::vector<std::uint8_t>> arenas(chunks);
-    std::vector<std::size_t> bounds(chunks + 1);
-    for (std::size_t c = 0; c <= chunks; ++c)
-        bounds[c] = n * c / chunks;
-    ParallelFor(chunks, unsigned(chunks), [&](std::size_t c) {
-        auto &arena = arenas[c];
-        std::size_t bytes = 0;
-        for (std::size_t i = bounds[c]; i < bounds[c + 1]; ++i)
-            bytes += names[i].size() * 2 + 8;
-        arena.resize(bytes);
+    // The keys are built in parts of 2^shift names, about four per thread so that a thread
+    // held up by other work leaves its share to the others.
+    unsigned shift = MinPartShift;
+    while (shift < 31 && (n >> (shift + 1)) >= 4 * std::size_t(threads))
+        ++shift;
+    const std::size_t parts = ((n - 1) >> shift) + 1;
+    KeyTable keys(n, shift, parts);
+    std::vector<std::unique_ptr<KeyArena>> arenas(parts);
+    ParallelFor(parts, threads, [&](std::size_t p) {
+        const std::size_t from = p << shift, to = std::min(n, (p + 1) << shift);
+        std::size_t estimate = 0;
+        for (std::size_t i = from; i < to; ++i)
+            estimate += keyEstimate(names[i].size());
+        arenas[p] = std::make_unique<KeyArena>(estimate);
+        // A name repeated within the part shares the key of its first copy: a hash table
+        // costs less than one key.
+        std::size_t mask = 1;
+        while (mask < 2 * (to - from))
+            mask <<= 1;
+        std::vector<std::uint32_t> seen(mask--); // 1 + a position in the part, 0 if empty
         std::u16string text;
-        std::size_t used = 0;
-        for (std::size_t i = bounds[c]; i < bounds[c + 1]; ++i) {
+        for (std::size_t i = from; i < to; ++i) {
+            std::size_t slot = std::hash<std::string_view>{}(names[i]) & mask;
+            while (seen[slot] != 0 && names[from + seen[slot] - 1] != names[i])
+                slot = (slot + 1) & mask;
+            if (seen[slot] != 0) {
+                keys.setOffset(i, keys.offset(from + seen[slot] - 1));
+                continue;
+            }
+            seen[slot] = std::uint32_t(i - from + 1);
             toUtf16(names[i], text);
-            std::size_t length = appendKey(text, arena, used);
-            if (length > UINT32_MAX)
-                throw std::bad_alloc();
-            items[i] = Item{used, nullptr, std::uint32_t(length), std::uint32_t(i)};
-            used += length;
+            keys.setOffset(i, arenas[p]->append(text));
         }
-        // The arena no longer moves: turn offsets into pointers.
-        for (std::size_t i = bounds[c]; i < bounds[c + 1]; ++i) {
-            Item &it = items[i];
-            it.key = arena.data() + it.prefix;
-            it.prefix = keyPrefix(it.key, it.length);
-        }
-        std::sort(items.get() + bounds[c], items.get() + bounds[c + 1], itemLess);
+        keys.setBase(p, arenas[p]->data());
     });
 
-    // Merge neighbouring runs pairwise; every round is cut into pieces of about n / threads
-    // items so that all threads work until the last round.
-    std::vector<std::size_t> runs = bounds;
-    const std::size_t piece = std::max<std::size_t>(n / std::max(1u, threads), MinNamesPerThread);
-    Item *src = items.get(), *dst = spare.get();
-    while (runs.size() > 2) {
-        std::vector<MergeTask> tasks;
-        std::vector<std::size_t> merged{0};
-        for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
-            // An odd run out merges with nothing: it is copied.
-            std::size_t a = runs[r], mid = runs[r + 1];
-            std::size_t end = r + 2 < runs.size() ? runs[r + 2] : mid;
-            std::size_t total = end - a;
-            std::size_t parts = std::max<std::size_t>(1, (total + piece - 1) / piece);
-            for (std::size_t p = 0; p < parts; ++p)
-                tasks.push_back(MergeTask{src + a, mid - a, src + mid, end - mid, dst + a,
-                                          total * p / parts, total * (p + 1) / parts});
-            merged.push_back(end);
-        }
-        ParallelFor(tasks.size(), threads, [&](std::size_t t) {
-            const MergeTask &m = tasks[t];
-            std::size_t i0 = coRank(m.from, m.a, m.na, m.b, m.nb);
-            std::size_t i1 = coRank(m.to, m.a, m.na, m.b, m.nb);
-            std::merge(m.a + i0, m.a + i1, m.b + (m.from - i0), m.b + (m.to - i1), m.out + m.from,
-                       itemLess);
-        });
-        runs = std::move(merged);
-        std::swap(src, dst);
-    }
-
+    // The first two key bytes, distributed by a few slices at once: each slice counts its
+    // own names, and writes them after the same digits of the slices before it, so the
+    // result stays in input order within a digit.
+    constexpr std::size_t Digits = 1 << 16;
+    const std::size_t slices =
+        std::clamp<std::size_t>(n / MinNamesPerThread, 1, std::min(threads, 4u));
+    auto sliceBegin = [&](std::size_t s) { return n * s / slices; };
     std::vector<std::uint32_t> order(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = src[i].index;
+    std::vector<std::uint32_t> counts(slices * Digits);
+    ParallelFor(slices, unsigned(slices), [&](std::size_t s) {
+        std::uint32_t *count = counts.data() + s * Digits;
+        for (std::size_t i = sliceBegin(s), to = sliceBegin(s + 1); i < to; ++i)
+            ++count[leadingDigit(keys[i])];
+    });
+    std::vector<std::size_t> bucketBegin(Digits + 1);
+    std::size_t total = 0;
+    for (std::size_t d = 0; d < Digits; ++d) {
+        bucketBegin[d] = total;
+        for (std::size_t s = 0; s < slices; ++s)
+            total += std::exchange(counts[s * Digits + d], std::uint32_t(total));
+    }
+    bucketBegin[Digits] = total;
+    ParallelFor(slices, unsigned(slices), [&](std::size_t s) {
+        std::uint32_t *next = counts.data() + s * Digits;
+        for (std::size_t i = sliceBegin(s), to = sliceBegin(s + 1); i < to; ++i)
+            order[next[leadingDigit(keys[i])]++] = std::uint32_t(i);
+    });
+    std::vector<std::uint32_t>().swap(counts);
+
+    // Then each digit's names on their own, the largest first so that no thread is left
+    // with a big one at the end. A digit whose second byte is 0 holds keys that ended:
+    // equal, and in input order already.
+    std::vector<std::size_t> open;
+    for (std::size_t d = 0; d < Digits; ++d)
+        if ((d & 0xff) != 0 && bucketBegin[d + 1] - bucketBegin[d] > 1)
+            open.push_back(d);
+    std::sort(open.begin(), open.end(), [&](std::size_t a, std::size_t b) {
+        return bucketBegin[a + 1] - bucketBegin[a] > bucketBegin[b + 1] - bucketBegin[b];
+    });
+    const RadixSort radix(keys, order.data());
+    ParallelFor(open.size(), threads, [&](std::size_t t) {
+        radix.sort(bucketBegin[open[t]], bucketBegin[open[t] + 1], 2);
+    });
     return order;
 }
 

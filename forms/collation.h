@@ -31,10 +31,13 @@ class Probe {
 std::string SortKey(std::string_view name);
 
 // The positions 0 .. names.size()-1 ordered by Compare; equal names keep their order.
-// Sort keys are built and sorted on `threads` threads (0: one per core). Throws
+// Sort keys are built and sorted on `threads` threads (0: one per usable core). Throws
 // std::bad_alloc when the keys do not fit in memory.
 std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names,
                                        unsigned threads = 0);
+
+// The cores this process may run on (its affinity mask), at least 1.
+unsigned UsableCores();
 
 // Runs fn(0) .. fn(tasks-1) on up to `threads` threads, this one included. Threads that
 // cannot be started leave their share to the others; the first exception is rethrown.

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 #include <new>
-#include <thread>
 
 namespace {
 // Below this a bulk load inserts name by name; the sort's set-up would cost more.
@@ -16,6 +16,19 @@ constexpr std::size_t CompactionFloor = 64 * 1024;
 
 [[noreturn]] void unableToInsert() {
     throw EStringListError("Unable to insert a line");
+}
+
+// glibc serves blocks below its mmap threshold from the heap, and raises that threshold to
+// the size of any mapped block that is freed. After the first big load the next loads'
+// line tables and sort keys would then land in the heap around the lists' long-lived
+// tables, and their holes stay resident (about 35 MB more peak with three lists of a
+// million names). Fixing the threshold at its default keeps every large block mapped, and
+// given back when it is freed.
+void keepLargeBlocksMapped() {
+#ifdef __GLIBC__
+    static const int fixed = mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    (void)fixed;
+#endif
 }
 } // namespace
 
@@ -205,13 +218,14 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
         for (auto line : accepted)
             Add(AnsiString(line));
     } else {
+        keepLargeBlocksMapped();
         try {
             // One stable sort equals inserting at the upper bound one by one.
             const std::vector<std::uint32_t> order = collation::StableOrder(accepted);
             // Copied in parts on all cores: each part first sums its bytes, then writes
             // its offsets and names from where the parts before it end.
-            const std::size_t parts = std::clamp<std::size_t>(
-                take / 16384, 1, std::max(1u, std::thread::hardware_concurrency()));
+            const std::size_t parts =
+                std::clamp<std::size_t>(take / 16384, 1, collation::UsableCores());
             std::vector<std::size_t> partStart(parts + 1, 0);
             auto partRange = [&](std::size_t p) {
                 return std::pair(take * p / parts, take * (p + 1) / parts);
@@ -231,7 +245,14 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
             collation::ParallelFor(parts, unsigned(parts), [&](std::size_t p) {
                 auto [from, to] = partRange(p);
                 std::size_t at = partStart[p];
+                // The names are read in sorted order, from all over the text: their lines
+                // and bytes are asked for ahead, so that the misses overlap.
+                constexpr std::size_t Ahead = 16;
                 for (std::size_t k = from; k < to; ++k) {
+                    if (k + 2 * Ahead < to)
+                        __builtin_prefetch(&accepted[order[k + 2 * Ahead]]);
+                    if (k + Ahead < to)
+                        __builtin_prefetch(accepted[order[k + Ahead]].data());
                     std::string_view name = accepted[order[k]];
                     std::uint32_t length = std::uint32_t(name.size());
                     entries[k] = at;

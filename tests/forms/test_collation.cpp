@@ -36,6 +36,69 @@ std::vector<std::string> tieHeavyNames(std::size_t n, unsigned seed) {
     }
     return out;
 }
+// What a stable sort by Compare gives: the order the sorted list keeps.
+std::vector<std::uint32_t> stableSortOrder(const std::vector<std::string> &names) {
+    std::vector<collation::Probe> probes(names.begin(), names.end());
+    std::vector<std::uint32_t> o(names.size());
+    std::iota(o.begin(), o.end(), 0u);
+    std::stable_sort(o.begin(), o.end(), [&](std::uint32_t x, std::uint32_t y) {
+        return probes[x].CompareTo(names[y]) < 0;
+    });
+    return o;
+}
+
+// Names that are hard on a byte-wise radix sort of their keys, `n` of them in a shuffled
+// order; each kind of case comes from `kind`.
+std::vector<std::string> trickyNames(const std::string &kind, std::size_t n) {
+    std::mt19937 rnd(11);
+    auto pick = [&](const std::vector<std::string> &from) { return from[rnd() % from.size()]; };
+    auto cp = [](const char *utf8) { return std::string(Utf8ToAnsi(utf8)); };
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string name;
+        if (kind == "shared prefixes") {
+            // 300 equal bytes, then what differs, or nothing at all.
+            name = std::string(300, 'k') + (rnd() % 4 ? std::to_string(rnd() % 500) : "");
+        } else if (kind == "equal keys") {
+            // Case variants only: every one of these is equal to the others of its word.
+            name = pick({cp("guláš"), cp("Guláš"), cp("GULÁŠ"), cp("gULÁš"), cp("řízek"),
+                         cp("ŘÍZEK"), cp("Řízek")});
+        } else if (kind == "empty names") {
+            name = rnd() % 3 ? "" : pick({"a", " ", "  ", "b", "A"});
+        } else if (kind == "accents and case") {
+            // Equal letters with different accents order only by the accents.
+            const std::vector<std::string> letters{cp("a"), cp("á"), cp("A"), cp("Á"),
+                                                   cp("e"), cp("é"), cp("ě"), cp("É"),
+                                                   cp("u"), cp("ů"), cp("ú"), cp("Ů")};
+            for (std::size_t k = 1 + rnd() % 5; k > 0; --k)
+                name += pick(letters);
+        } else if (kind == "prefixes of each other") {
+            name = std::string(rnd() % 200, 'a') + (rnd() % 2 ? "" : "A");
+        } else if (kind == "long names") {
+            // Thousands of bytes alike, one byte apart near the end.
+            name = std::string(1000 + rnd() % 3, 'z');
+            name[990 + rnd() % 10] = char('a' + rnd() % 3);
+        } else if (kind == "keys longer than the names") {
+            // Four key bytes and more for each of these: the key space grows while built.
+            const std::vector<std::string> wide{cp("ß"), cp("Ä"), cp("Ů"), "&", "%", "#"};
+            for (std::size_t k = 1 + rnd() % 40; k > 0; --k)
+                name += pick(wide);
+        } else if (kind == "first two bytes") {
+            // One- and two-letter names end right after the part sorted on all cores.
+            const std::vector<std::string> letters{"a", "b", "c", "h", "ch", "C", "H", "CH"};
+            for (std::size_t k = rnd() % 3; k > 0; --k)
+                name += pick(letters);
+        } else if (kind == "any bytes") {
+            // Undefined bytes, zero bytes and controls among letters.
+            const std::string bytes("a\x81\x83\x98\x00\x01\x1f b\xff\xe8\x9a", 12);
+            for (std::size_t k = rnd() % 6; k > 0; --k)
+                name += bytes[rnd() % bytes.size()];
+        }
+        out.push_back(std::move(name));
+    }
+    std::shuffle(out.begin(), out.end(), rnd);
+    return out;
+}
 } // namespace
 
 class TestCollation : public QObject {
@@ -137,22 +200,43 @@ class TestCollation : public QObject {
                                      .arg(want[i])));
     }
 
+    void trickyKeys_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("names");
+        for (const char *kind : {"shared prefixes", "equal keys", "empty names", "accents and case",
+                                 "prefixes of each other", "long names",
+                                 "keys longer than the names", "first two bytes", "any bytes"}) {
+            QTest::newRow(kind) << kind << 13000;
+            QTest::newRow(qPrintable(QStringLiteral("%1, few").arg(kind))) << kind << 30;
+        }
+    }
+    // The radix sort against a stable comparison sort, on one and on several threads.
+    void trickyKeys() {
+        QFETCH(QString, kind);
+        QFETCH(int, names);
+        const std::vector<std::string> all = trickyNames(kind.toStdString(), std::size_t(names));
+        const std::vector<std::string_view> input(all.begin(), all.end());
+        const std::vector<std::uint32_t> want = stableSortOrder(all);
+        for (unsigned threads : {1u, 3u, 0u}) {
+            const std::vector<std::uint32_t> got = collation::StableOrder(input, threads);
+            QCOMPARE(got.size(), want.size());
+            const auto diff = std::mismatch(got.begin(), got.end(), want.begin());
+            if (diff.first != got.end())
+                QFAIL(qPrintable(QStringLiteral("%1 threads, position %2: name %3, expected %4")
+                                     .arg(threads)
+                                     .arg(diff.first - got.begin())
+                                     .arg(*diff.first)
+                                     .arg(*diff.second)));
+        }
+    }
+
   private:
     static const std::vector<std::string> &reference() {
         static const std::vector<std::string> names = tieHeavyNames(40000, 7);
         return names;
     }
     static const std::vector<std::uint32_t> &referenceOrder() {
-        static const std::vector<std::uint32_t> order = [] {
-            const auto &names = reference();
-            std::vector<collation::Probe> probes(names.begin(), names.end());
-            std::vector<std::uint32_t> o(names.size());
-            std::iota(o.begin(), o.end(), 0u);
-            std::stable_sort(o.begin(), o.end(), [&](std::uint32_t x, std::uint32_t y) {
-                return probes[x].CompareTo(names[y]) < 0;
-            });
-            return o;
-        }();
+        static const std::vector<std::uint32_t> order = stableSortOrder(reference());
         return order;
     }
 };
