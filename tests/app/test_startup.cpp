@@ -50,7 +50,7 @@ const FormLayout<TProbe> TProbe::Layout = {
     .Caption = "Probe",
     .ClientWidth = 200,
     .ClientHeight = 100,
-    .Controls = {control(&TProbe::Button1, "Button1", {10, 10, 80, 25}, "Go")
+    .Controls = {control(FIELD(Button1), {10, 10, 80, 25}, "Go")
                      .tab(0)
                      .on(&TButton::OnClick, &TProbe::Button1Click)}};
 } // namespace
