@@ -5,11 +5,6 @@
 #include "wizard/pruvodce.h"
 
 namespace {
-// The sheet's dish field of each day, Monday first.
-TLabel *TListek::*const DishField[7] = {&TListek::Label13, &TListek::Label14, &TListek::Label15,
-                                        &TListek::Label16, &TListek::Label17, &TListek::Label18,
-                                        &TListek::Label19};
-
 // The kind's list in the run's editor.
 TStrings &DishList(DishCategory kind) {
     TListBox *const boxes[3] = {Jidla->ListBox1, Jidla->ListBox2, Jidla->ListBox3};
@@ -31,7 +26,7 @@ void Draw(int day, DishCategory kind) {
     const int i = Random(list.Count()); // 0 for an empty list: the read below then fails
     bool failed = false;
     try {
-        (Listek->*DishField[day])->SetCaption(list.Strings(i));
+        Listek->SetDish(day, list.Strings(i));
         list.Delete(i);
     } catch (...) {
         failed = true;

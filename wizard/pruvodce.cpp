@@ -198,8 +198,7 @@ void ShowWeekend(TPruvodce &wizard, bool shown) {
         box->SetVisible(shown);
     }
     wizard.Label15->SetCaption(shown ? "Ne"_cp : "Pá"_cp);
-    for (TLabel *field : {Listek->Label11, Listek->Label12, Listek->Label18, Listek->Label19})
-        field->SetVisible(shown);
+    Listek->ShowWeekend(shown);
 }
 } // namespace
 
@@ -212,11 +211,11 @@ void TPruvodce::RadioButton2Click(TObject *) {
 }
 
 void TPruvodce::Edit1Change(TObject *) {
-    Listek->Label4->SetCaption(Edit1->Text());
+    Listek->SetValidFrom(Edit1->Text());
 }
 
 void TPruvodce::Edit2Change(TObject *) {
-    Listek->Label5->SetCaption(Edit2->Text());
+    Listek->SetValidTo(Edit2->Text());
 }
 
 #define PRUVODCE_KIND_DRAW(n)                                                                      \

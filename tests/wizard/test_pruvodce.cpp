@@ -84,9 +84,7 @@ QStringList namesOf(const TStrings *list) {
 }
 
 TLabel *dishField(int day) {
-    TLabel *fields[7] = {Listek->Label13, Listek->Label14, Listek->Label15, Listek->Label16,
-                         Listek->Label17, Listek->Label18, Listek->Label19};
-    return fields[day];
+    return Listek->DishField(day);
 }
 
 QString kindButton(int day, int kind) {
@@ -128,8 +126,9 @@ void verifyWeekendShown(bool shown) {
         QCOMPARE(box->Enabled(), shown);
     }
     QCOMPARE(caption(Pruvodce->Label15), shown ? QString("Ne") : QString("Pá"));
-    for (TLabel *l : {Listek->Label11, Listek->Label12, Listek->Label18, Listek->Label19})
-        QCOMPARE(l->Visible(), shown);
+    for (int day : {5, 6})
+        for (TLabel *l : {Listek->DayCaption(day), Listek->DishField(day)})
+            QCOMPARE(l->Visible(), shown);
 }
 } // namespace
 
