@@ -1,8 +1,6 @@
 #include "jidla.h"
 
-#include "dishes/potB.h"
-#include "dishes/potM.h"
-#include "dishes/potS.h"
+#include "dishes/confirmation.h"
 
 #include <string>
 
@@ -85,11 +83,6 @@ std::vector<ControlEntry<TJidla>> tabSheets() {
     return sheets;
 }
 
-template <class T> void confirm(T *&reference) {
-    Application->CreateForm(reference);
-    reference->ShowModal();
-}
-
 } // namespace
 
 const FormLayout<TJidla> TJidla::Layout = {
@@ -162,12 +155,5 @@ void TJidla::SaveAndCloseClicked() {
 }
 
 void TJidla::ClearAllClicked(DishCategory c) {
-    switch (c) {
-    case DishCategory::Maso:
-        return confirm(potM);
-    case DishCategory::Bezmasa:
-        return confirm(potB);
-    case DishCategory::Sladka:
-        return confirm(potS);
-    }
+    AskBeforeClearing(c);
 }

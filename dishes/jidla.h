@@ -76,6 +76,11 @@ class TJidla : public TForm {
 
     static const FormLayout<TJidla> Layout;
 
+    // The category's list, on its tab.
+    TListBox *List(DishCategory category) {
+        return TabOf(category).List;
+    }
+
   private:
     void EntryChanged(DishCategory category);
     void ListClicked(DishCategory category);

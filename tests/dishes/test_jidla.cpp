@@ -2,10 +2,8 @@
 // the warnings and the failure box, with the list files on disk.
 
 #include "app/startup.h"
+#include "dishes/confirmation.h"
 #include "dishes/jidla.h"
-#include "dishes/potB.h"
-#include "dishes/potM.h"
-#include "dishes/potS.h"
 #include "forms/forms.h"
 #include "scripted_user.h"
 
