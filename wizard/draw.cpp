@@ -7,8 +7,7 @@
 namespace {
 // The kind's list in the run's editor.
 TStrings &DishList(DishCategory kind) {
-    TListBox *const boxes[3] = {Jidla->ListBox1, Jidla->ListBox2, Jidla->ListBox3};
-    return *boxes[Index(kind)]->Items();
+    return *Jidla->List(kind)->Items();
 }
 } // namespace
 

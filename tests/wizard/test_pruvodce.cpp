@@ -70,8 +70,7 @@ struct Lists {
 };
 
 TStrings *runList(int kind) {
-    TListBox *boxes[3] = {Jidla->ListBox1, Jidla->ListBox2, Jidla->ListBox3};
-    return boxes[kind]->Items();
+    return Jidla->List(DishCategory(kind))->Items();
 }
 
 // The names of a list in code-unit order, for comparing contents.
