@@ -209,14 +209,3 @@ template <class Rows, class Make> auto each(const Rows &rows, Make make) {
                                    e.Link(form);
                            }};
 }
-
-// TRANSITIONAL: the old shape, until every window is converted.
-template <class F, class C>
-ControlBuilder<F, C> control(C *F::*field, AnsiString name, TRect bounds, AnsiString caption = {}) {
-    return control(named(field, std::move(name)), bounds, std::move(caption));
-}
-template <class C, class F>
-ControlBuilder<F, C> control(std::function<C *&(F &)> field, AnsiString name, TRect bounds,
-                             AnsiString caption = {}) {
-    return control(Named<F, C>{std::move(field), std::move(name)}, bounds, std::move(caption));
-}

@@ -85,6 +85,3 @@ template <class F> ControlEntry<F> component(Named<F, TPrintDialog> where) {
             },
             [](F &) {}};
 }
-template <class F> ControlEntry<F> component(TPrintDialog *F::*field, AnsiString name) {
-    return component(named(field, std::move(name)));
-}

@@ -49,8 +49,8 @@ struct StandInWizard {
             .ClientWidth = 449,
             .ClientHeight = 327,
             .BorderStyle = TBorderStyle::Single,
-            .Controls = {control<TButton>(std::function<TButton *&(TPruvodce &)>(), "Button1",
-                                          {344, 280, 97, 33}, "Dokončit"_cp)
+            .Controls = {control(Named<TPruvodce, TButton>{{}, "Button1"}, {344, 280, 97, 33},
+                                 "Dokončit"_cp)
                              .tab(0)
                              .with([this](TPruvodce &, TButton &b) {
                                  b.OnClick = [this](TObject *) {
