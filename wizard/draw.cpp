@@ -12,10 +12,8 @@ TStrings &DishList(DishCategory kind) {
 } // namespace
 
 AnsiString ShortageWarning(DishCategory kind) {
-    static const AnsiString first[3] = {"Málo jídel v seznamu Maso !"_cp,
-                                        "Málo jídel v seznamu Bezmasá jídla !"_cp,
-                                        "Málo jídel v seznamu Sladká jídla !"_cp};
-    return first[Index(kind)] + '\r' + "Rozšiřte seznam a spusťte průvodce znovu."_cp;
+    return "Málo jídel v seznamu "_cp + Info(kind).Caption + " !\r" +
+           "Rozšiřte seznam a spusťte průvodce znovu."_cp;
 }
 
 void Draw(int day, DishCategory kind) {
@@ -27,7 +25,8 @@ void Draw(int day, DishCategory kind) {
     try {
         Listek->SetDish(day, list.Strings(i));
         list.Delete(i);
-    } catch (...) {
+    } catch (const EListError &) {
+        // The list has run out; any other failure is no shortage and goes to the failure box.
         failed = true;
     }
     if (failed) {
