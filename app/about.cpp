@@ -4,7 +4,7 @@ Tabout *about = nullptr;
 
 const FormLayout<Tabout> Tabout::Layout = {
     .Name = "about",
-    .Caption = "info",
+    .Caption = "info"_cp,
     .ClientWidth = 273,
     .ClientHeight = 226,
     .Color = clBtnFace,
@@ -12,7 +12,7 @@ const FormLayout<Tabout> Tabout::Layout = {
     .Controls = {
         control(FIELD(Image1), {24, 16, 57, 41}).set(&TImage::SetPicture, "icon"),
         control(FIELD(Label1), {112, 16}, "Pokrmák"_cp).font({"Times New Roman", 21}),
-        control(FIELD(Label3), {112, 40}, "verze 1.0"),
+        control(FIELD(Label3), {112, 40}, "verze 1.0"_cp),
         control(FIELD(Panel1), {24, 112, 225, 65})
             .tab(0)
             .children({

@@ -34,10 +34,10 @@ const FormLayout<TConfirmation<C>> TConfirmation<C>::Layout = {
     .BorderStyle = TBorderStyle::Dialog,
     .Controls = {
         control(FIELD(Label1), {8, 8}, Info(C).Question),
-        control(FIELD(Button1), {Geometries[Index(C)].AnoLeft, 32, 49, 25}, "Ano")
+        control(FIELD(Button1), {Geometries[Index(C)].AnoLeft, 32, 49, 25}, "Ano"_cp)
             .tab(0)
             .on(&TButton::OnClick, &TConfirmation::Button1Click),
-        control(FIELD(Button2), {Geometries[Index(C)].NeLeft, 32, 49, 25}, "Ne")
+        control(FIELD(Button2), {Geometries[Index(C)].NeLeft, 32, 49, 25}, "Ne"_cp)
             .tab(1)
             .on(&TButton::OnClick, &TConfirmation::Button2Click),
     }};

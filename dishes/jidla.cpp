@@ -52,7 +52,7 @@ struct TabButton {
 };
 const TabButton TabButtons[] = {
     {Role::Insert, &Tab::Insert, {376, 16, 89, 33}, "Vložit"_cp, false, 2},
-    {Role::Delete, &Tab::Delete, {376, 56, 89, 33}, "Vymazat", false, 3},
+    {Role::Delete, &Tab::Delete, {376, 56, 89, 33}, "Vymazat"_cp, false, 3},
     {Role::Save, &Tab::Save, {376, 200, 89, 33}, "Uložit  "_cp, true, 4},
     {Role::ClearAll, &Tab::ClearAll, {376, 96, 89, 33}, "Vymazat vše"_cp, true, 5},
     {Role::SaveAndClose, &Tab::SaveAndClose, {376, 240, 89, 33}, "Uložit a zavřít"_cp, true, 6},

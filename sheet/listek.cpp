@@ -38,8 +38,8 @@ const FormLayout<TListek> TListek::Layout = {
     .Controls =
         {
             control(FIELD(Label1), {232, 24}, "Jídelní  lístek"_cp).font({Face, 27}),
-            control(FIELD(Label2), {168, 64}, "od").font(Text),
-            control(FIELD(Label3), {328, 64}, "do").font(Text),
+            control(FIELD(Label2), {168, 64}, "od"_cp).font(Text),
+            control(FIELD(Label3), {328, 64}, "do"_cp).font(Text),
             control(FIELD(Label4), {200, 64}).font(Text),
             control(FIELD(Label5), {360, 64}).font(Text),
             each(Days,
@@ -51,7 +51,7 @@ const FormLayout<TListek> TListek::Layout = {
                  [](const DayRow &row, int day) {
                      return control(row.Dish, {96, DayTop(day)}).font(Text);
                  }),
-            control(FIELD(Button1), {208, 400, 81, 25}, "Tisk")
+            control(FIELD(Button1), {208, 400, 81, 25}, "Tisk"_cp)
                 .tab(0)
                 .on(&TButton::OnClick, &TListek::Button1Click),
             control(FIELD(Button2), {344, 400, 81, 25}, "Zrušit"_cp)

@@ -118,11 +118,11 @@ const FormLayout<TPruvodce> TPruvodce::Layout = {
                     .children({
                         control(FIELD(Label12), {24, 8},
                                 "Zadejte datum platnosti pokrmáku  ( od - do )"_cp),
-                        control(FIELD(Label14), {32, 80}, "Po").font(Large).focus(FIELD(Edit1)),
+                        control(FIELD(Label14), {32, 80}, "Po"_cp).font(Large).focus(FIELD(Edit1)),
                         control(FIELD(Edit1), {80, 80, 89, 21})
                             .tab(0)
                             .on(&TEdit::OnChange, &TPruvodce::Edit1Change),
-                        control(FIELD(Label15), {224, 80}, "Ne").font(Large).focus(FIELD(Edit2)),
+                        control(FIELD(Label15), {224, 80}, "Ne"_cp).font(Large).focus(FIELD(Edit2)),
                         control(FIELD(Edit2), {272, 80, 89, 21})
                             .tab(1)
                             .on(&TEdit::OnChange, &TPruvodce::Edit2Change),
