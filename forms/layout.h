@@ -2,28 +2,42 @@
 // A window described as data: its properties and a tree of its controls, each with its
 // place, caption and the steps that set it up. Every window is declared this one way:
 //
-//   const FormLayout<THL_form> THL_form::Layout = {
-//       .Name = "HL_form", .Caption = "Pokrmák"_cp, .ClientWidth = 399, .ClientHeight = 241,
+//   class TSheet : public TForm {
+//     public:
+//       TLabel *Label1 = nullptr;
+//       TEdit *Edit1 = nullptr;
+//       TButton *Button1 = nullptr;
+//       TLabel *Days[2] = {};
+//       void Button1Click(TObject *Sender);
+//       static const FormLayout<TSheet> Layout;
+//   };
+//
+//   const char *const DayNames[2] = {"Label3", "Label4"};
+//
+//   const FormLayout<TSheet> TSheet::Layout = {
+//       .Name = "Sheet", .Caption = "Lístek"_cp, .ClientWidth = 300, .ClientHeight = 200,
 //       .Controls = {
-//           control(FIELD(Button4), {224, 40, 137, 33}, "Vytvoř pokrmák"_cp)
-//               .tab(0)
-//               .on(&TButton::OnClick, &THL_form::Button4Click),
-//           control(FIELD(Panel1), {24, 112, 225, 65}).children({
-//               control(FIELD(Label5), {8, 8}, "Svobodný program"_cp).focus(FIELD(Edit1)),
-//           }),
-//           // A family of like controls: a table with named fields and one loop.
-//           each(DayRows, [](const DayRow &row, int day) {
-//               return control(row.Caption, {16, 120 + 40 * day}, row.Text);
+//           control(FIELD(Label1), {8, 8}, "Od"_cp).focus(FIELD(Edit1)),
+//           control(FIELD(Edit1), {40, 8, 80, 21}).tab(0),
+//           control(FIELD(Button1), {8, 160, 81, 25}, "Tisk"_cp)
+//               .tab(1)
+//               .on(&TButton::OnClick, &TSheet::Button1Click),
+//           // A family of like controls: a table and one loop.
+//           each(DayNames, [](const char *name, int day) {
+//               return control(named<TLabel, TSheet>(
+//                                  [day](TSheet &f) -> TLabel *& { return f.Days[day]; }, name),
+//                              {8, 40 + 20 * day});
 //           }),
 //       }};
 //
-// FIELD(Button4) names the window's member Button4 and gives the control the same object
-// name, so the name is written once and the compiler checks it. A control kept elsewhere
-// (in an array of the window) is named by named(field, "Name") instead. Controls are made in
-// the order written, which is the order they are painted in. Steps run as each control is
+// FIELD(Label1) names the window's member Label1 and gives the control the same object
+// name: written once, checked by the compiler. A control kept elsewhere (in an array of
+// the window) is named by named(where, "Name"); a table of rows may hold either. Controls
+// are made in the order written, which is the order they are painted in, and a control's
+// .children(...) lie inside it. Steps (.tab, .font, .set, .on ...) run as the control is
 // made; .focus and .link steps run once every control of the window exists, so they may
 // point at controls declared further down. Handlers are member functions of the window,
-// bound when it is built.
+// bound when it is built (TForm::Build).
 
 #include "controls.h"
 
