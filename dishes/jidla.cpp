@@ -26,7 +26,7 @@ const Binding &BindingOf(DishCategory category, Role role) {
     for (const Binding &b : Bindings)
         if (b.Category == category && b.Does == role)
             return b;
-    throw EInvalidOperation("No control for this role");
+    throw EInvalidOperation("No control for this role"_cp);
 }
 
 Handler<TJidla> handler(DishCategory category, Role role) {

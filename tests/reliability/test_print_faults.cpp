@@ -50,8 +50,8 @@ class TestPrintFaults : public QObject {
         Application->SetTitle("Pokrmák"_cp);
         Pruvodce = nullptr;
         Application->CreateForm(Listek);
-        Listek->Label13->SetCaption("Sv\xed"
-                                    "&\xe8kov\xe1");
+        Listek->SetDish(0, "Sv\xed"
+                           "&\xe8kov\xe1");
     }
 
     // The printer changes between the confirmed dialog and the job. A page the server
