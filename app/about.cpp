@@ -4,24 +4,23 @@ Tabout *about = nullptr;
 
 const FormLayout<Tabout> Tabout::Layout = {
     .Name = "about",
-    .Caption = "info",
+    .Caption = "info"_cp,
     .ClientWidth = 273,
     .ClientHeight = 226,
     .Color = clBtnFace,
     .BorderStyle = TBorderStyle::Dialog,
     .Controls = {
-        control(&Tabout::Image1, "Image1", {24, 16, 57, 41}).set(&TImage::SetPicture, "icon"),
-        control(&Tabout::Label1, "Label1", {112, 16}, "Pokrmák"_cp).font({"Times New Roman", 21}),
-        control(&Tabout::Label3, "Label3", {112, 40}, "verze 1.0"),
-        control(&Tabout::Panel1, "Panel1", {24, 112, 225, 65})
+        control(FIELD(Image1), {24, 16, 57, 41}).set(&TImage::SetPicture, "icon"),
+        control(FIELD(Label1), {112, 16}, "Pokrmák"_cp).font({"Times New Roman", 21}),
+        control(FIELD(Label3), {112, 40}, "verze 1.0"_cp),
+        control(FIELD(Panel1), {24, 112, 225, 65})
             .tab(0)
             .children({
-                control(&Tabout::Label5, "Label5", {8, 8},
-                        "Svobodný program pod licencí GNU GPL,"_cp),
-                control(&Tabout::Label6, "Label6", {8, 24}, "verze 3 nebo kterékoli pozdější."_cp),
-                control(&Tabout::Label7, "Label7", {8, 40}, "Je šířen bez jakékoli záruky."_cp),
+                control(FIELD(Label5), {8, 8}, "Svobodný program pod licencí GNU GPL,"_cp),
+                control(FIELD(Label6), {8, 24}, "verze 3 nebo kterékoli pozdější."_cp),
+                control(FIELD(Label7), {8, 40}, "Je šířen bez jakékoli záruky."_cp),
             }),
-        control(&Tabout::Button1, "Button1", {96, 192, 81, 25}, "Zavřít"_cp)
+        control(FIELD(Button1), {96, 192, 81, 25}, "Zavřít"_cp)
             .tab(1)
             .on(&TButton::OnClick, &Tabout::Button1Click),
     }};

@@ -16,20 +16,20 @@ const FormLayout<THL_form> THL_form::Layout = {
     .BorderStyle = TBorderStyle::Single,
     .Icon = "icon",
     .Controls = {
-        control(&THL_form::Button4, "Button4", {224, 40, 137, 33}, "Vytvoř pokrmák"_cp)
+        control(FIELD(Button4), {224, 40, 137, 33}, "Vytvoř pokrmák"_cp)
             .hint("Spustí průvodce pro vytvoření pokrmáku"_cp)
             .tab(0)
             .on(&TButton::OnClick, &THL_form::Button4Click),
-        control(&THL_form::Image1, "Image1", {16, 56, 145, 161}).set(&TImage::SetPicture, "food"),
-        control(&THL_form::Button1, "Button1", {224, 112, 137, 33}, "Seznam  jídel"_cp)
+        control(FIELD(Image1), {16, 56, 145, 161}).set(&TImage::SetPicture, "food"),
+        control(FIELD(Button1), {224, 112, 137, 33}, "Seznam  jídel"_cp)
             .hint("Otevře možnosti seznamu jídel"_cp)
             .tab(1)
             .on(&TButton::OnClick, &THL_form::Button1Click),
-        control(&THL_form::Button2, "Button2", {224, 184, 137, 33}, "Konec"_cp)
+        control(FIELD(Button2), {224, 184, 137, 33}, "Konec"_cp)
             .hint("Ukončí program"_cp)
             .tab(2)
             .on(&TButton::OnClick, &THL_form::Button2Click),
-        control(&THL_form::BitBtn1, "BitBtn1", {8, 8, 25, 25})
+        control(FIELD(BitBtn1), {8, 8, 25, 25})
             .set(&TBitBtn::SetGlyph, "info")
             .hint("Info"_cp)
             .tab(3)

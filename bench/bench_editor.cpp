@@ -68,7 +68,7 @@ int main(int argc, char **argv) {
         Application->CreateForm(Jidla);
         load.push_back(ms(t));
         for (int c = 0; c < 3; ++c)
-            names[c] = Jidla->Tabs[c].List->Items()->Count();
+            names[c] = Jidla->List(DishCategory(c))->Items()->Count();
 
         t = Clock::now();
         Jidla->Show();
@@ -81,7 +81,7 @@ int main(int argc, char **argv) {
         tabSwitch.push_back(ms(t));
 
         t = Clock::now();
-        auto *view = static_cast<QListView *>(Jidla->ListBox3->Widget());
+        auto *view = static_cast<QListView *>(Jidla->List(DishCategory::Sladka)->Widget());
         view->scrollToBottom();
         frame = Jidla->Widget()->grab();
         jumpToEnd.push_back(ms(t));

@@ -5,7 +5,7 @@ const DishCategoryInfo &Info(DishCategory category) {
     // Built on first use: the window layouts that read it are built at start-up too.
     static const std::array<DishCategoryInfo, 3> table = {{
         {"Maso",
-         "Maso",
+         "Maso"_cp,
          "maso.dat",
          "Opravdu chcete vymazat celý seznam MASO ?"_cp,
          {Maso, Bezmasa, Sladka}},

@@ -1,96 +1,69 @@
 #include "jidla.h"
 
-#include "dishes/potB.h"
-#include "dishes/potM.h"
-#include "dishes/potS.h"
+#include "dishes/confirmation.h"
 
 #include <string>
 
 TJidla *Jidla = nullptr;
 
 namespace {
+using Role = TJidla::Role;
+using Tab = TJidla::Tab;
 
-// The control numbers and handlers of one tab, in the order of the roles below.
-struct TabBinding {
-    int Numbers[8];
-    Handler<TJidla> Handlers[8];
+// Each control's number and handler, from the one table of the header.
+struct Binding {
+    DishCategory Category;
+    Role Does;
+    int Number;
+    Handler<TJidla> Runs;
 };
-
-#define JIDLA_BINDING(cat, e, l, ins, del, sav, clr, sac, cls)                                     \
-    {{e, l, ins, del, sav, clr, sac, cls},                                                         \
-     {&TJidla::Edit##e##Change, &TJidla::ListBox##l##Click, &TJidla::Button##ins##Click,           \
-      &TJidla::Button##del##Click, &TJidla::Button##sav##Click, &TJidla::Button##clr##Click,       \
-      &TJidla::Button##sac##Click, &TJidla::Button##cls##Click}},
-const TabBinding Bindings[3] = {JIDLA_TABS(JIDLA_BINDING)};
+#define JIDLA_BINDING(category, role, n)                                                           \
+    {DishCategory::category, Role::role, n, &TJidla::JIDLA_HANDLER_##role(n)},
+constexpr Binding Bindings[] = {JIDLA_CONTROLS(JIDLA_BINDING)};
 #undef JIDLA_BINDING
 
-// The eight controls every tab holds, at the same places on each.
-struct Role {
-    TRect Bounds;
-    const char *Caption; // UTF-8
+const Binding &BindingOf(DishCategory category, Role role) {
+    for (const Binding &b : Bindings)
+        if (b.Category == category && b.Does == role)
+            return b;
+    throw EInvalidOperation("No control for this role"_cp);
+}
+
+Handler<TJidla> handler(DishCategory category, Role role) {
+    return BindingOf(category, role).Runs;
+}
+
+// Where the layout keeps a control of a tab, under its object name.
+template <class C> Named<TJidla, C> onTab(DishCategory category, C *Tab::*member, AnsiString name) {
+    return named<C, TJidla>(
+        [t = Index(category), member](TJidla &f) -> C *& { return f.Tabs[t].*member; },
+        std::move(name));
+}
+
+// The six buttons every tab holds, at the same places on each, top to bottom in the order
+// they are made.
+struct TabButton {
+    Role Does;
+    TButton *Tab::*Member;
+    TRect Place;
+    AnsiString Caption;
     bool Enabled;
     int TabOrder;
 };
-enum { Entry, List, Insert, Delete, Save, ClearAll, SaveAndClose, CloseEditor };
-const Role Roles[8] = {
-    {{16, 16, 345, 21}, "", true, 0},
-    {{16, 56, 345, 257}, "", true, 1},
-    {{376, 16, 89, 33}, "Vložit", false, 2},
-    {{376, 56, 89, 33}, "Vymazat", false, 3},
-    {{376, 200, 89, 33}, "Uložit  ", true, 4},
-    {{376, 96, 89, 33}, "Vymazat vše", true, 5},
-    {{376, 240, 89, 33}, "Uložit a zavřít", true, 6},
-    {{376, 280, 89, 33}, "Zavřít", true, 7},
+const TabButton TabButtons[] = {
+    {Role::Insert, &Tab::Insert, {376, 16, 89, 33}, "Vložit"_cp, false, 2},
+    {Role::Delete, &Tab::Delete, {376, 56, 89, 33}, "Vymazat"_cp, false, 3},
+    {Role::Save, &Tab::Save, {376, 200, 89, 33}, "Uložit  "_cp, true, 4},
+    {Role::ClearAll, &Tab::ClearAll, {376, 96, 89, 33}, "Vymazat vše"_cp, true, 5},
+    {Role::SaveAndClose, &Tab::SaveAndClose, {376, 240, 89, 33}, "Uložit a zavřít"_cp, true, 6},
+    {Role::Close, &Tab::Close, {376, 280, 89, 33}, "Zavřít"_cp, true, 7},
 };
-
-template <class C> std::function<C *&(TJidla &)> field(int tab, C *TJidla::Tab::*member) {
-    return [tab, member](TJidla &f) -> C *& { return f.Tabs[tab].*member; };
-}
-
-template <class C>
-ControlBuilder<TJidla, C> roleControl(int tab, int role, const char *kind, C *TJidla::Tab::*member,
-                                      TNotifyEvent C::*event) {
-    const Role &r = Roles[role];
-    const TabBinding &b = Bindings[tab];
-    return control<C>(field(tab, member), kind + std::to_string(b.Numbers[role]), r.Bounds,
-                      Utf8ToAnsi(r.Caption))
-        .tab(r.TabOrder)
-        .enabled(r.Enabled)
-        .on(event, b.Handlers[role]);
-}
-
-// The three tabs, in category order, from one table.
-std::vector<ControlEntry<TJidla>> tabSheets() {
-    using T = TJidla::Tab;
-    std::vector<ControlEntry<TJidla>> sheets;
-    for (DishCategory c : DishCategories) {
-        const int t = Index(c);
-        sheets.push_back(
-            control<TTabSheet>(field(t, &T::Sheet), Info(c).Sheet, {}, Info(c).Caption)
-                .children({
-                    roleControl(t, Entry, "Edit", &T::Edit, &TEdit::OnChange)
-                        .set(&TEdit::SetMaxLength, 60)
-                        .set(&TEdit::SetAccessibleName, Info(c).Caption),
-                    roleControl(t, List, "ListBox", &T::List, &TListBox::OnClick)
-                        .set(&TListBox::SetItemHeight, 13)
-                        .set(&TListBox::SetAccessibleName, Info(c).Caption),
-                    roleControl(t, Insert, "Button", &T::Insert, &TButton::OnClick),
-                    roleControl(t, Delete, "Button", &T::Delete, &TButton::OnClick),
-                    roleControl(t, Save, "Button", &T::Save, &TButton::OnClick),
-                    roleControl(t, ClearAll, "Button", &T::ClearAll, &TButton::OnClick),
-                    roleControl(t, SaveAndClose, "Button", &T::SaveAndClose, &TButton::OnClick),
-                    roleControl(t, CloseEditor, "Button", &T::Close, &TButton::OnClick),
-                }));
-    }
-    return sheets;
-}
-
-template <class T> void confirm(T *&reference) {
-    Application->CreateForm(reference);
-    reference->ShowModal();
-}
-
 } // namespace
+
+AnsiString TJidla::Name(DishCategory category, Role role) {
+    const char *kind = role == Role::Entry ? "Edit" : role == Role::List ? "ListBox" : "Button";
+    return kind + std::to_string(BindingOf(category, role).Number);
+}
 
 const FormLayout<TJidla> TJidla::Layout = {
     .Name = "Jidla",
@@ -101,9 +74,38 @@ const FormLayout<TJidla> TJidla::Layout = {
     .BorderStyle = TBorderStyle::Single,
     .OnCreate = &TJidla::FormCreate,
     .Controls = {
-        control(&TJidla::PageControl1, "PageControl1", {8, 8, 481, 353})
+        control(FIELD(PageControl1), {8, 8, 481, 353})
             .tab(0)
-            .children(tabSheets()),
+            .children({
+                each(DishCategories,
+                     [](DishCategory c) {
+                         return control(onTab(c, &Tab::Sheet, Info(c).Sheet), {}, Info(c).Caption)
+                             .children({
+                                 control(onTab(c, &Tab::Edit, Name(c, Role::Entry)),
+                                         {16, 16, 345, 21})
+                                     .tab(0)
+                                     .enabled(true)
+                                     .on(&TEdit::OnChange, handler(c, Role::Entry))
+                                     .set(&TEdit::SetMaxLength, 60)
+                                     .set(&TEdit::SetAccessibleName, Info(c).Caption),
+                                 control(onTab(c, &Tab::List, Name(c, Role::List)),
+                                         {16, 56, 345, 257})
+                                     .tab(1)
+                                     .enabled(true)
+                                     .on(&TListBox::OnClick, handler(c, Role::List))
+                                     .set(&TListBox::SetItemHeight, 13)
+                                     .set(&TListBox::SetAccessibleName, Info(c).Caption),
+                                 each(TabButtons,
+                                      [c](const TabButton &b) {
+                                          return control(onTab(c, b.Member, Name(c, b.Does)),
+                                                         b.Place, b.Caption)
+                                              .tab(b.TabOrder)
+                                              .enabled(b.Enabled)
+                                              .on(&TButton::OnClick, handler(c, b.Does));
+                                      }),
+                             });
+                     }),
+            }),
     }};
 
 void TJidla::FormCreate(TObject *) {
@@ -117,6 +119,27 @@ void TJidla::FormCreate(TObject *) {
         }
         if (failed)
             WarningBox(LoadFailureText(c));
+    }
+}
+
+void TJidla::Run(DishCategory c, Role role) {
+    switch (role) {
+    case Role::Entry:
+        return EntryChanged(c);
+    case Role::List:
+        return ListClicked(c);
+    case Role::Insert:
+        return InsertClicked(c);
+    case Role::Delete:
+        return DeleteClicked(c);
+    case Role::Save:
+        return SaveClicked(c);
+    case Role::ClearAll:
+        return AskBeforeClearing(c);
+    case Role::SaveAndClose:
+        return SaveAndCloseClicked();
+    case Role::Close:
+        return Close();
     }
 }
 
@@ -159,15 +182,4 @@ void TJidla::SaveClicked(DishCategory c) {
 void TJidla::SaveAndCloseClicked() {
     SaveAll(DishCategories);
     Close();
-}
-
-void TJidla::ClearAllClicked(DishCategory c) {
-    switch (c) {
-    case DishCategory::Maso:
-        return confirm(potM);
-    case DishCategory::Bezmasa:
-        return confirm(potB);
-    case DishCategory::Sladka:
-        return confirm(potS);
-    }
 }

@@ -8,15 +8,50 @@
 #include "forms/listbox.h"
 #include "forms/pagecontrol.h"
 
-// Each tab's controls by number, in category order: entry, list, "Vložit", "Vymazat",
-// "Uložit  ", "Vymazat vše", "Uložit a zavřít", "Zavřít".
-#define JIDLA_TABS(X)                                                                              \
-    X(Maso, 1, 1, 1, 2, 7, 10, 13, 14)                                                             \
-    X(Bezmasa, 2, 2, 3, 4, 8, 11, 15, 16)                                                          \
-    X(Sladka, 3, 3, 5, 6, 9, 12, 17, 18)
+// Every control of the tabs: its tab, its role and the number in its object name, which
+// also names its handler: (Maso, Entry, 1) is Edit1 with Edit1Change, (Maso, SaveAndClose,
+// 13) is Button13 with Button13Click.
+#define JIDLA_CONTROLS(X)                                                                          \
+    X(Maso, Entry, 1)                                                                              \
+    X(Maso, List, 1)                                                                               \
+    X(Maso, Insert, 1)                                                                             \
+    X(Maso, Delete, 2)                                                                             \
+    X(Maso, Save, 7)                                                                               \
+    X(Maso, ClearAll, 10)                                                                          \
+    X(Maso, SaveAndClose, 13)                                                                      \
+    X(Maso, Close, 14)                                                                             \
+    X(Bezmasa, Entry, 2)                                                                           \
+    X(Bezmasa, List, 2)                                                                            \
+    X(Bezmasa, Insert, 3)                                                                          \
+    X(Bezmasa, Delete, 4)                                                                          \
+    X(Bezmasa, Save, 8)                                                                            \
+    X(Bezmasa, ClearAll, 11)                                                                       \
+    X(Bezmasa, SaveAndClose, 15)                                                                   \
+    X(Bezmasa, Close, 16)                                                                          \
+    X(Sladka, Entry, 3)                                                                            \
+    X(Sladka, List, 3)                                                                             \
+    X(Sladka, Insert, 5)                                                                           \
+    X(Sladka, Delete, 6)                                                                           \
+    X(Sladka, Save, 9)                                                                             \
+    X(Sladka, ClearAll, 12)                                                                        \
+    X(Sladka, SaveAndClose, 17)                                                                    \
+    X(Sladka, Close, 18)
+
+// A role's handler name for a number.
+#define JIDLA_HANDLER_Entry(n) Edit##n##Change
+#define JIDLA_HANDLER_List(n) ListBox##n##Click
+#define JIDLA_HANDLER_Insert(n) Button##n##Click
+#define JIDLA_HANDLER_Delete(n) Button##n##Click
+#define JIDLA_HANDLER_Save(n) Button##n##Click
+#define JIDLA_HANDLER_ClearAll(n) Button##n##Click
+#define JIDLA_HANDLER_SaveAndClose(n) Button##n##Click
+#define JIDLA_HANDLER_Close(n) Button##n##Click
 
 class TJidla : public TForm {
   public:
+    // What a control does on its tab.
+    enum class Role { Entry, List, Insert, Delete, Save, ClearAll, SaveAndClose, Close };
+
     // The controls of one tab.
     struct Tab {
         TTabSheet *Sheet = nullptr;
@@ -27,64 +62,35 @@ class TJidla : public TForm {
     };
 
     TPageControl *PageControl1 = nullptr;
-    Tab Tabs[3];
+    Tab Tabs[3]; // in category order
 
-    // The controls under their own names.
-    TTabSheet *&Maso = Tabs[0].Sheet, *&Bezmasa = Tabs[1].Sheet, *&Sladka = Tabs[2].Sheet;
-#define JIDLA_NAMES(cat, e, l, ins, del, sav, clr, sac, cls)                                       \
-    TEdit *&Edit##e = Tabs[Index(DishCategory::cat)].Edit;                                         \
-    TListBox *&ListBox##l = Tabs[Index(DishCategory::cat)].List;                                   \
-    TButton *&Button##ins = Tabs[Index(DishCategory::cat)].Insert;                                 \
-    TButton *&Button##del = Tabs[Index(DishCategory::cat)].Delete;                                 \
-    TButton *&Button##sav = Tabs[Index(DishCategory::cat)].Save;                                   \
-    TButton *&Button##clr = Tabs[Index(DishCategory::cat)].ClearAll;                               \
-    TButton *&Button##sac = Tabs[Index(DishCategory::cat)].SaveAndClose;                           \
-    TButton *&Button##cls = Tabs[Index(DishCategory::cat)].Close;
-    JIDLA_TABS(JIDLA_NAMES)
-#undef JIDLA_NAMES
+    // The object name of a control: "Edit1", "ListBox2", "Button13".
+    static AnsiString Name(DishCategory category, Role role);
+
+    // The category's list, on its tab.
+    TListBox *List(DishCategory category) { return Tabs[Index(category)].List; }
 
     void FormCreate(TObject *Sender);
 
-    // The handlers of every tab do the same with their own tab's controls.
-#define JIDLA_HANDLERS(cat, e, l, ins, del, sav, clr, sac, cls)                                    \
-    void Edit##e##Change(TObject *) {                                                              \
-        EntryChanged(DishCategory::cat);                                                           \
-    }                                                                                              \
-    void ListBox##l##Click(TObject *) {                                                            \
-        ListClicked(DishCategory::cat);                                                            \
-    }                                                                                              \
-    void Button##ins##Click(TObject *) {                                                           \
-        InsertClicked(DishCategory::cat);                                                          \
-    }                                                                                              \
-    void Button##del##Click(TObject *) {                                                           \
-        DeleteClicked(DishCategory::cat);                                                          \
-    }                                                                                              \
-    void Button##sav##Click(TObject *) {                                                           \
-        SaveClicked(DishCategory::cat);                                                            \
-    }                                                                                              \
-    void Button##clr##Click(TObject *) {                                                           \
-        ClearAllClicked(DishCategory::cat);                                                        \
-    }                                                                                              \
-    void Button##sac##Click(TObject *) {                                                           \
-        SaveAndCloseClicked();                                                                     \
-    }                                                                                              \
-    void Button##cls##Click(TObject *) {                                                           \
-        Close();                                                                                   \
+    // Edit1Change .. Button18Click: each runs its role on its own tab.
+#define JIDLA_DECLARE(category, role, n)                                                           \
+    void JIDLA_HANDLER_##role(n)(TObject *) {                                                      \
+        Run(DishCategory::category, Role::role);                                                   \
     }
-    JIDLA_TABS(JIDLA_HANDLERS)
-#undef JIDLA_HANDLERS
+    JIDLA_CONTROLS(JIDLA_DECLARE)
+#undef JIDLA_DECLARE
 
     static const FormLayout<TJidla> Layout;
 
   private:
+    void Run(DishCategory category, Role role);
     void EntryChanged(DishCategory category);
     void ListClicked(DishCategory category);
     void InsertClicked(DishCategory category);
     void DeleteClicked(DishCategory category);
     void SaveClicked(DishCategory category);
-    void ClearAllClicked(DishCategory category);
-    void SaveAndCloseClicked();
     void SaveAll(const std::array<DishCategory, 3> &order);
+    void SaveAndCloseClicked();
     Tab &TabOf(DishCategory category) {
         return Tabs[Index(category)];
     }

@@ -152,6 +152,8 @@ template <class F> void TForm::Build(const FormLayout<F> &layout) {
     F &self = static_cast<F &>(*this);
     for (const auto &entry : layout.Controls)
         entry.Make(self, this);
+    for (const auto &entry : layout.Controls)
+        entry.Link(self);
     ApplyTabOrder();
     readAsText_ = layout.ReadAsText;
     if (layout.OnCreate)

@@ -78,9 +78,10 @@ class TPrintDialog : public TObject {
     AnsiString name_;
 };
 
-// A print dialog in a form description: component(&TListek::PrintDialog1, "PrintDialog1").
-template <class F> ControlEntry<F> component(TPrintDialog *F::*field, AnsiString name) {
-    return {[field, name](F &form, TWinControl *owner) {
-        form.*field = new TPrintDialog(owner, name);
-    }};
+// A print dialog in a window's description: component(FIELD(PrintDialog1)).
+template <class F> ControlEntry<F> component(Named<F, TPrintDialog> where) {
+    return {[where](F &form, TWinControl *owner) {
+                where.Field(form) = new TPrintDialog(owner, where.Name);
+            },
+            [](F &) {}};
 }

@@ -39,16 +39,6 @@ AnsiString fromQt(const QString &text, bool *ok) {
 }
 } // namespace forms
 
-AnsiString operator""_cp(const char *utf8, std::size_t length) {
-    bool ok = false;
-    AnsiString s = Utf8ToAnsi(std::string_view(utf8, length), &ok);
-    if (!ok) {
-        std::fprintf(stderr, "text outside Windows-1250: %.*s\n", int(length), utf8);
-        std::abort();
-    }
-    return s;
-}
-
 AnsiString Utf8ToAnsi(std::string_view utf8, bool *ok) {
     return forms::fromQt(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), ok);
 }

@@ -2,6 +2,9 @@
 // Basic types of the framework: 8-bit strings in the Windows-1250 code page, the
 // exceptions the framework raises with their messages, and the random generator.
 
+#include "codepage.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -11,9 +14,41 @@
 // form; conversion to Unicode happens only where a text meets Qt.
 using AnsiString = std::string;
 
-// Converts UTF-8 source text to Windows-1250 once: "Jídelní  lístek"_cp.
-// A character the code page cannot hold is a programming error and aborts.
-AnsiString operator""_cp(const char *utf8, std::size_t length);
+namespace forms {
+// A literal's Windows-1250 bytes, converted from its UTF-8 when compiled: a character the
+// code page cannot hold, or bytes that are no UTF-8, stop the compilation there.
+template <std::size_t N> struct CodePageText {
+    char Bytes[N] = {};
+    std::size_t Length = 0;
+
+    consteval CodePageText(const char (&utf8)[N]) {
+        for (std::size_t i = 0; i + 1 < N;) {
+            const auto lead = static_cast<unsigned char>(utf8[i++]);
+            const int extra = lead < 0x80             ? 0
+                              : (lead & 0xE0) == 0xC0 ? 1
+                              : (lead & 0xF0) == 0xE0 ? 2
+                                                      : -1;
+            if (extra < 0)
+                throw "not UTF-8, or outside Windows-1250";
+            char32_t ch = extra == 0 ? lead : extra == 1 ? lead & 0x1F : lead & 0x0F;
+            for (int k = 0; k < extra; ++k, ++i) {
+                if (i + 1 >= N || (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80)
+                    throw "not UTF-8";
+                ch = ch << 6 | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+            }
+            const int byte = cp1250::fromUnicode(ch);
+            if (byte < 0)
+                throw "a character outside Windows-1250";
+            Bytes[Length++] = static_cast<char>(byte);
+        }
+    }
+};
+} // namespace forms
+
+// Every text of the program is written in UTF-8 and made this way: "Jídelní  lístek"_cp.
+template <forms::CodePageText Text> AnsiString operator""_cp() {
+    return AnsiString(Text.Bytes, Text.Length);
+}
 
 // UTF-8 <-> Windows-1250 for the program's edges (tests, file names, messages).
 AnsiString Utf8ToAnsi(std::string_view utf8, bool *ok = nullptr);

@@ -2,79 +2,90 @@
 
 #include "wizard/pruvodce.h"
 
-#include <string>
-
 TListek *Listek = nullptr;
 
 namespace {
 constexpr const char *Face = "Times New Roman";
 constexpr int TextHeight = 16;
+constexpr TFontDef Text = {Face, TextHeight};
 
-TLabel *TListek::*const LabelFields[] = {
-    &TListek::Label1,  &TListek::Label2,  &TListek::Label3,  &TListek::Label4,  &TListek::Label5,
-    &TListek::Label6,  &TListek::Label7,  &TListek::Label8,  &TListek::Label9,  &TListek::Label10,
-    &TListek::Label11, &TListek::Label12, &TListek::Label13, &TListek::Label14, &TListek::Label15,
-    &TListek::Label16, &TListek::Label17, &TListek::Label18, &TListek::Label19,
-};
-
-// The title, the captions of the period and its two dates.
-struct Heading {
-    int Number;
-    TRect Place;
-    const char *Caption; // UTF-8
-    int Height;
-};
-constexpr Heading Headings[] = {
-    {1, {232, 24}, "Jídelní  lístek", 27}, {2, {168, 64}, "od", TextHeight},
-    {3, {328, 64}, "do", TextHeight},      {4, {200, 64}, "", TextHeight},
-    {5, {360, 64}, "", TextHeight},
-};
-
-// One row per day, Monday to Sunday: the caption is Label 6 + day, the dish Label 13 + day.
-// The runs of blanks before the colons belong to the captions, uneven as they are.
-constexpr const char *DayCaptions[] = {"Pondělí   :", "Úterý     :", "Středa    :", "Čtvrtek  :",
-                                       "Pátek     :", "Sobota   :",  "Neděle   :"};
-constexpr int Days = 7;
 constexpr int DayTop(int day) {
     return 120 + 40 * day;
 }
 } // namespace
 
-const FormLayout<TListek> TListek::Layout = [] {
-    FormLayout<TListek> layout = {
-        .Name = "Listek",
-        .Caption = "Jídelní  Lístek"_cp,
-        .ClientWidth = 632,
-        .ClientHeight = 436,
-        .Color = clWhite,
-        .BorderStyle = TBorderStyle::Single,
-        .OnShow = &TListek::FormShow,
-        .Controls = {},
-    };
-    // Created in the order of their numbers, which is the order they are painted in: where
-    // two overlap, the later one covers the earlier.
-    auto label = [&layout](int number, TRect place, const char *caption, TFontDef font) {
-        layout.Controls.push_back(control(LabelFields[number - 1], "Label" + std::to_string(number),
-                                          place, Utf8ToAnsi(caption))
-                                      .font(font));
-    };
-    for (const Heading &h : Headings)
-        label(h.Number, h.Place, h.Caption, {Face, h.Height});
-    for (int day = 0; day < Days; ++day)
-        label(6 + day, {16, DayTop(day)}, DayCaptions[day], {Face, TextHeight, TFontStyle::Bold});
-    for (int day = 0; day < Days; ++day)
-        label(13 + day, {96, DayTop(day)}, "", {Face, TextHeight});
+// The runs of blanks before the colons belong to the captions, uneven as they are.
+const TListek::DayRow TListek::Days[7] = {
+    {FIELD(Label6), FIELD(Label13), "Pondělí   :"_cp},
+    {FIELD(Label7), FIELD(Label14), "Úterý     :"_cp},
+    {FIELD(Label8), FIELD(Label15), "Středa    :"_cp},
+    {FIELD(Label9), FIELD(Label16), "Čtvrtek  :"_cp},
+    {FIELD(Label10), FIELD(Label17), "Pátek     :"_cp},
+    {FIELD(Label11), FIELD(Label18), "Sobota   :"_cp},
+    {FIELD(Label12), FIELD(Label19), "Neděle   :"_cp},
+};
 
-    layout.Controls.push_back(control(&TListek::Button1, "Button1", {208, 400, 81, 25}, "Tisk")
-                                  .tab(0)
-                                  .on(&TButton::OnClick, &TListek::Button1Click));
-    layout.Controls.push_back(control(&TListek::Button2, "Button2", {344, 400, 81, 25}, "Zrušit"_cp)
-                                  .tab(1)
-                                  .on(&TButton::OnClick, &TListek::Button2Click));
-    layout.Controls.push_back(component(&TListek::PrintDialog1, "PrintDialog1"));
-    layout.ReadAsText = true; // the menu, read as a whole by screen readers
-    return layout;
-}();
+// Made in the order of their numbers, which is the order they are painted in: where two
+// overlap, the later one covers the earlier.
+const FormLayout<TListek> TListek::Layout = {
+    .Name = "Listek",
+    .Caption = "Jídelní  Lístek"_cp,
+    .ClientWidth = 632,
+    .ClientHeight = 436,
+    .Color = clWhite,
+    .BorderStyle = TBorderStyle::Single,
+    .OnShow = &TListek::FormShow,
+    .Controls =
+        {
+            control(FIELD(Label1), {232, 24}, "Jídelní  lístek"_cp).font({Face, 27}),
+            control(FIELD(Label2), {168, 64}, "od"_cp).font(Text),
+            control(FIELD(Label3), {328, 64}, "do"_cp).font(Text),
+            control(FIELD(Label4), {200, 64}).font(Text),
+            control(FIELD(Label5), {360, 64}).font(Text),
+            each(Days,
+                 [](const DayRow &row, int day) {
+                     return control(row.Caption, {16, DayTop(day)}, row.Text)
+                         .font({Face, TextHeight, TFontStyle::Bold});
+                 }),
+            each(Days,
+                 [](const DayRow &row, int day) {
+                     return control(row.Dish, {96, DayTop(day)}).font(Text);
+                 }),
+            control(FIELD(Button1), {208, 400, 81, 25}, "Tisk"_cp)
+                .tab(0)
+                .on(&TButton::OnClick, &TListek::Button1Click),
+            control(FIELD(Button2), {344, 400, 81, 25}, "Zrušit"_cp)
+                .tab(1)
+                .on(&TButton::OnClick, &TListek::Button2Click),
+            component(FIELD(PrintDialog1)),
+        },
+    .ReadAsText = true, // the menu, read as a whole by screen readers
+};
+
+TLabel *TListek::DishField(int day) {
+    return Days[day].Dish.Field(*this);
+}
+
+TLabel *TListek::DayCaption(int day) {
+    return Days[day].Caption.Field(*this);
+}
+
+void TListek::SetDish(int day, const AnsiString &name) {
+    DishField(day)->SetCaption(name);
+}
+
+void TListek::SetValidFrom(const AnsiString &date) {
+    Label4->SetCaption(date);
+}
+
+void TListek::SetValidTo(const AnsiString &date) {
+    Label5->SetCaption(date);
+}
+
+void TListek::ShowWeekend(bool shown) {
+    for (TLabel *field : {DayCaption(5), DayCaption(6), DishField(5), DishField(6)})
+        field->SetVisible(shown);
+}
 
 void TListek::Button2Click(TObject *) {
     Close();

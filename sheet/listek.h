@@ -20,7 +20,24 @@ class TListek : public TForm {
     void FormShow(TObject *Sender);
     void Button1Click(TObject *Sender);
 
+    // What the other windows write: day 0 (Monday) .. 6 (Sunday).
+    TLabel *DishField(int day);
+    TLabel *DayCaption(int day);
+    void SetDish(int day, const AnsiString &name);
+    void SetValidFrom(const AnsiString &date);
+    void SetValidTo(const AnsiString &date);
+    // Five days hide Saturday's and Sunday's rows; what they hold stays.
+    void ShowWeekend(bool shown);
+
     static const FormLayout<TListek> Layout;
+
+  private:
+    // A row of the menu: the day's caption and the field for its dish.
+    struct DayRow {
+        Named<TListek, TLabel> Caption, Dish;
+        AnsiString Text;
+    };
+    static const DayRow Days[7];
 };
 
 extern TListek *Listek;

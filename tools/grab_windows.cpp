@@ -9,10 +9,8 @@
 
 #include "app/about.h"
 #include "app/hlf.h"
+#include "dishes/confirmation.h"
 #include "dishes/jidla.h"
-#include "dishes/potB.h"
-#include "dishes/potM.h"
-#include "dishes/potS.h"
 #include "sheet/listek.h"
 #include "wizard/pruvodce.h"
 

@@ -5,23 +5,15 @@
 #include "wizard/pruvodce.h"
 
 namespace {
-// The sheet's dish field of each day, Monday first.
-TLabel *TListek::*const DishField[7] = {&TListek::Label13, &TListek::Label14, &TListek::Label15,
-                                        &TListek::Label16, &TListek::Label17, &TListek::Label18,
-                                        &TListek::Label19};
-
 // The kind's list in the run's editor.
 TStrings &DishList(DishCategory kind) {
-    TListBox *const boxes[3] = {Jidla->ListBox1, Jidla->ListBox2, Jidla->ListBox3};
-    return *boxes[Index(kind)]->Items();
+    return *Jidla->List(kind)->Items();
 }
 } // namespace
 
 AnsiString ShortageWarning(DishCategory kind) {
-    static const AnsiString first[3] = {"Málo jídel v seznamu Maso !"_cp,
-                                        "Málo jídel v seznamu Bezmasá jídla !"_cp,
-                                        "Málo jídel v seznamu Sladká jídla !"_cp};
-    return first[Index(kind)] + '\r' + "Rozšiřte seznam a spusťte průvodce znovu."_cp;
+    return "Málo jídel v seznamu "_cp + Info(kind).Caption + " !\r" +
+           "Rozšiřte seznam a spusťte průvodce znovu."_cp;
 }
 
 void Draw(int day, DishCategory kind) {
@@ -31,9 +23,10 @@ void Draw(int day, DishCategory kind) {
     const int i = Random(list.Count()); // 0 for an empty list: the read below then fails
     bool failed = false;
     try {
-        (Listek->*DishField[day])->SetCaption(list.Strings(i));
+        Listek->SetDish(day, list.Strings(i));
         list.Delete(i);
-    } catch (...) {
+    } catch (const EListError &) {
+        // The list has run out; any other failure is no shortage and goes to the failure box.
         failed = true;
     }
     if (failed) {

@@ -6,7 +6,8 @@
 #include "dishes/category.h"
 #include "forms/system.h"
 
-// Draws for day 0 (Monday) .. 6 (Sunday). An empty list warns and ends the wizard.
+// Draws for day 0 (Monday) .. 6 (Sunday). An empty list warns and ends the wizard; any
+// other failure is raised.
 void Draw(int day, DishCategory kind);
 
 // The warning for a kind whose list has run out: two lines joined by a CR.

@@ -7,6 +7,7 @@ TPruvodce *Pruvodce = nullptr;
 
 namespace {
 constexpr TFontDef Large = {"MS Sans Serif", 16}; // 12 points
+const AnsiString Next = "Další"_cp;
 const AnsiString GoOn = "Pro pokračování klepněte na  Další"_cp;
 
 // The handlers of the kind buttons, by button number less 3.
@@ -16,64 +17,24 @@ const Handler<TPruvodce> KindClick[] = {
 #undef PRUVODCE_KIND_ADDRESS
 };
 
-// Page Krok_2's seven day boxes, each with a button per kind of dish.
-std::vector<ControlEntry<TPruvodce>> dayBoxes() {
-    struct Day {
-        TGroupBox *TPruvodce::*box;
-        const char *name;
-        AnsiString caption;
-    };
-    const Day days[7] = {
-        {&TPruvodce::Po, "Po", "Po  "_cp},  {&TPruvodce::Ut, "Ut", "Út   "_cp},
-        {&TPruvodce::St, "St", "St   "_cp}, {&TPruvodce::Ct, "Ct", "Čt   "_cp},
-        {&TPruvodce::Pa, "Pa", "Pá  "_cp},  {&TPruvodce::So, "So", "So  "_cp},
-        {&TPruvodce::Ne, "Ne", "Ne  "_cp},
-    };
-    const int kindTop[3] = {40, 80, 120};
-    // What a screen reader calls each button: its day and its row, "Po Maso".
-    const AnsiString kindName[3] = {"Maso"_cp, "Bezmasá"_cp, "Sladká"_cp};
-    std::vector<ControlEntry<TPruvodce>> boxes;
-    for (int d = 0; d < 7; ++d) {
-        std::vector<ControlEntry<TPruvodce>> buttons;
-        for (int c = 0; c < 3; ++c) {
-            const int number = 3 + 3 * d + c;
-            const AnsiString name = "RadioButton" + std::to_string(number);
-            // 17 pixels wide: only the circle shows, the caption is cut off.
-            buttons.push_back(
-                control<TRadioButton>(
-                    std::function<TRadioButton *&(TPruvodce &)>(
-                        [d, c](TPruvodce &f) -> TRadioButton *& { return f.KindButtons[d][c]; }),
-                    name, {8, kindTop[c], 17, 17}, name)
-                    .set(&TRadioButton::SetAccessibleName,
-                         days[d].caption.substr(0, days[d].caption.find(' ')) + ' ' + kindName[c])
-                    .tab(c)
-                    .on(&TRadioButton::OnClick, KindClick[number - 3]));
-        }
-        boxes.push_back(
-            control(days[d].box, days[d].name, {72 + 48 * d, 48, 33, 145}, days[d].caption)
-                .tab(d)
-                .children(std::move(buttons)));
-    }
-    return boxes;
-}
-
 // A page without a tab: only Next and Back reach it.
-auto page(TTabSheet *TPruvodce::*field, const char *name) {
-    return control(field, name, {}, name).set(&TTabSheet::SetTabVisible, false);
-}
-
-std::vector<ControlEntry<TPruvodce>> krok2() {
-    std::vector<ControlEntry<TPruvodce>> v;
-    v.push_back(control(&TPruvodce::Label7, "Label7", {24, 8}, "Určete každému dni druh jídla"_cp));
-    v.push_back(control(&TPruvodce::Label9, "Label9", {8, 88}, "Maso"));
-    v.push_back(control(&TPruvodce::Label10, "Label10", {8, 128}, "Bezmasá"_cp));
-    v.push_back(control(&TPruvodce::Label11, "Label11", {8, 168}, "Sladká"_cp));
-    v.push_back(control(&TPruvodce::Label8, "Label8", {24, 216}, GoOn));
-    for (auto &box : dayBoxes())
-        v.push_back(std::move(box));
-    return v;
+ControlBuilder<TPruvodce, TTabSheet> page(Named<TPruvodce, TTabSheet> where) {
+    const AnsiString caption = where.Name;
+    return control(std::move(where), {}, caption).set(&TTabSheet::SetTabVisible, false);
 }
 } // namespace
+
+const TPruvodce::DayBox TPruvodce::Days[7] = {
+    {FIELD(Po), "Po  "_cp},  {FIELD(Ut), "Út   "_cp}, {FIELD(St), "St   "_cp},
+    {FIELD(Ct), "Čt   "_cp}, {FIELD(Pa), "Pá  "_cp},  {FIELD(So), "So  "_cp},
+    {FIELD(Ne), "Ne  "_cp},
+};
+
+const TPruvodce::KindRow TPruvodce::Kinds[3] = {
+    {FIELD(Label9), "Maso"_cp, 40},
+    {FIELD(Label10), "Bezmasá"_cp, 80},
+    {FIELD(Label11), "Sladká"_cp, 120},
+};
 
 const FormLayout<TPruvodce> TPruvodce::Layout = {
     .Name = "Pruvodce",
@@ -84,64 +45,95 @@ const FormLayout<TPruvodce> TPruvodce::Layout = {
     .BorderStyle = TBorderStyle::Single,
     .OnCreate = &TPruvodce::FormCreate,
     .Controls = {
-        control(&TPruvodce::PageControl1, "PageControl1", {8, 8, 433, 257})
+        control(FIELD(PageControl1), {8, 8, 433, 257})
             .tab(0)
             .children({
-                page(&TPruvodce::Krok_0, "Krok_0")
+                page(FIELD(Krok_0))
                     .children({
-                        control(&TPruvodce::text, "text", {48, 32},
+                        control(FIELD(text), {48, 32},
                                 "Tento průvodce Vám pomůže nakonfigurovat"_cp)
                             .font(Large),
-                        control(&TPruvodce::Label1, "Label1", {88, 80},
-                                "vlastnosti vytvářeného pokrmáku."_cp)
+                        control(FIELD(Label1), {88, 80}, "vlastnosti vytvářeného pokrmáku."_cp)
                             .font(Large),
-                        control(&TPruvodce::Label2, "Label2", {24, 216}, GoOn),
+                        control(FIELD(Label2), {24, 216}, GoOn),
                     }),
-                page(&TPruvodce::Krok_1, "Krok_1")
+                page(FIELD(Krok_1))
                     .children({
-                        control(&TPruvodce::Label3, "Label3", {24, 8},
+                        control(FIELD(Label3), {24, 8},
                                 "Na kolik dní si přejete pokrmák vytvořit ?"_cp),
-                        control(&TPruvodce::RadioButton1, "RadioButton1", {24, 80, 25, 17})
+                        control(FIELD(RadioButton1), {24, 80, 25, 17})
                             .set(&TRadioButton::SetAccessibleName, "5 dní     Po - Pá"_cp)
                             .tab(0)
                             .on(&TRadioButton::OnClick, &TPruvodce::RadioButton1Click),
-                        control(&TPruvodce::Label4, "Label4", {72, 80}, "5 dní     Po - Pá"_cp),
-                        control(&TPruvodce::RadioButton2, "RadioButton2", {24, 112, 25, 17})
+                        control(FIELD(Label4), {72, 80}, "5 dní     Po - Pá"_cp),
+                        control(FIELD(RadioButton2), {24, 112, 25, 17})
                             .set(&TRadioButton::SetAccessibleName, "7 dní     Po - Ne"_cp)
                             .set(&TRadioButton::SetChecked, true)
                             .tab(1)
                             .on(&TRadioButton::OnClick, &TPruvodce::RadioButton2Click),
-                        control(&TPruvodce::Label5, "Label5", {72, 112}, "7 dní     Po - Ne"_cp),
-                        control(&TPruvodce::Label6, "Label6", {24, 216}, GoOn),
+                        control(FIELD(Label5), {72, 112}, "7 dní     Po - Ne"_cp),
+                        control(FIELD(Label6), {24, 216}, GoOn),
                     }),
                 // The stored layout leaves this page active; FormCreate opens on Krok_0.
-                page(&TPruvodce::Krok_2, "Krok_2")
+                page(FIELD(Krok_2))
                     .with([](TPruvodce &, TTabSheet &s) {
                         s.PageControl()->SetActivePageIndex(s.PageIndex());
                     })
-                    .children(krok2()),
-                page(&TPruvodce::Krok_3, "Krok_3")
                     .children({
-                        control(&TPruvodce::Label12, "Label12", {24, 8},
+                        control(FIELD(Label7), {24, 8}, "Určete každému dni druh jídla"_cp),
+                        each(Kinds,
+                             [](const KindRow &k) {
+                                 return control(k.Label, {8, 48 + k.Top}, k.Caption);
+                             }),
+                        control(FIELD(Label8), {24, 216}, GoOn),
+                        each(Days,
+                             [](const DayBox &day, int d) {
+                                 return control(day.Box, {72 + 48 * d, 48, 33, 145}, day.Caption)
+                                     .tab(d)
+                                     .children({each(Kinds, [d, &day](const KindRow &kind, int c) {
+                                         const int number = 3 + 3 * d + c;
+                                         const AnsiString name =
+                                             "RadioButton" + std::to_string(number);
+                                         // What a screen reader calls it: its day and its row, "Po
+                                         // Maso".
+                                         const AnsiString spoken =
+                                             day.Caption.substr(0, day.Caption.find(' ')) + ' ' +
+                                             kind.Caption;
+                                         // 17 pixels wide: only the circle shows, the caption is
+                                         // cut off.
+                                         return control(
+                                                    named<TRadioButton, TPruvodce>(
+                                                        [d, c](TPruvodce &f) -> TRadioButton *& {
+                                                            return f.KindButtons[d][c];
+                                                        },
+                                                        name),
+                                                    {8, kind.Top, 17, 17}, name)
+                                             .set(&TRadioButton::SetAccessibleName, spoken)
+                                             .tab(c)
+                                             .on(&TRadioButton::OnClick, KindClick[number - 3]);
+                                     })});
+                             }),
+                    }),
+                page(FIELD(Krok_3))
+                    .children({
+                        control(FIELD(Label12), {24, 8},
                                 "Zadejte datum platnosti pokrmáku  ( od - do )"_cp),
-                        control(&TPruvodce::Label14, "Label14", {32, 80}, "Po").font(Large),
-                        control(&TPruvodce::Edit1, "Edit1", {80, 80, 89, 21})
-                            .with([](TPruvodce &f, TEdit &e) { f.Label14->SetFocusControl(&e); })
+                        control(FIELD(Label14), {32, 80}, "Po"_cp).font(Large).focus(FIELD(Edit1)),
+                        control(FIELD(Edit1), {80, 80, 89, 21})
                             .tab(0)
                             .on(&TEdit::OnChange, &TPruvodce::Edit1Change),
-                        control(&TPruvodce::Label15, "Label15", {224, 80}, "Ne").font(Large),
-                        control(&TPruvodce::Edit2, "Edit2", {272, 80, 89, 21})
-                            .with([](TPruvodce &f, TEdit &e) { f.Label15->SetFocusControl(&e); })
+                        control(FIELD(Label15), {224, 80}, "Ne"_cp).font(Large).focus(FIELD(Edit2)),
+                        control(FIELD(Edit2), {272, 80, 89, 21})
                             .tab(1)
                             .on(&TEdit::OnChange, &TPruvodce::Edit2Change),
-                        control(&TPruvodce::Label13, "Label13", {24, 216},
+                        control(FIELD(Label13), {24, 216},
                                 "Po zadání datumu klepněte na  Dokončit"_cp),
                     }),
             }),
-        control(&TPruvodce::Button1, "Button1", {344, 280, 97, 33}, "Další"_cp)
+        control(FIELD(Button1), {344, 280, 97, 33}, Next)
             .tab(1)
             .on(&TButton::OnClick, &TPruvodce::Button1Click),
-        control(&TPruvodce::Button2, "Button2", {216, 280, 97, 33}, "Zpět"_cp)
+        control(FIELD(Button2), {216, 280, 97, 33}, "Zpět"_cp)
             .enabled(false)
             .tab(2)
             .on(&TButton::OnClick, &TPruvodce::Button2Click),
@@ -161,7 +153,7 @@ void TPruvodce::Button1Click(TObject *) {
     switch (page) {
     case 0:
         Button2->SetEnabled(false);
-        Button1->SetCaption("Další"_cp);
+        Button1->SetCaption(Next);
         break;
     case 1:
         Button2->SetEnabled(true);
@@ -185,7 +177,7 @@ void TPruvodce::Button2Click(TObject *) {
         Button2->SetEnabled(true);
         break;
     case 2:
-        Button1->SetCaption("Další"_cp);
+        Button1->SetCaption(Next);
         break;
     }
 }
@@ -198,8 +190,7 @@ void ShowWeekend(TPruvodce &wizard, bool shown) {
         box->SetVisible(shown);
     }
     wizard.Label15->SetCaption(shown ? "Ne"_cp : "Pá"_cp);
-    for (TLabel *field : {Listek->Label11, Listek->Label12, Listek->Label18, Listek->Label19})
-        field->SetVisible(shown);
+    Listek->ShowWeekend(shown);
 }
 } // namespace
 
@@ -212,11 +203,11 @@ void TPruvodce::RadioButton2Click(TObject *) {
 }
 
 void TPruvodce::Edit1Change(TObject *) {
-    Listek->Label4->SetCaption(Edit1->Text());
+    Listek->SetValidFrom(Edit1->Text());
 }
 
 void TPruvodce::Edit2Change(TObject *) {
-    Listek->Label5->SetCaption(Edit2->Text());
+    Listek->SetValidTo(Edit2->Text());
 }
 
 #define PRUVODCE_KIND_DRAW(n)                                                                      \

@@ -13,8 +13,9 @@
 #define PRUVODCE_KIND_BUTTONS(X)                                                                   \
     X(3)                                                                                           \
     X(4)                                                                                           \
-    X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19) X(20)     \
-        X(21) X(22) X(23)
+    X(5)                                                                                           \
+    X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19) X(20) X(21)    \
+        X(22) X(23)
 
 class TPruvodce : public TForm {
   public:
@@ -50,6 +51,21 @@ class TPruvodce : public TForm {
 #undef PRUVODCE_KIND_HANDLER
 
     static const FormLayout<TPruvodce> Layout;
+
+  private:
+    // Page Krok_2's families: a box per day, and in each a button per kind of dish, whose
+    // row a label names.
+    struct DayBox {
+        Named<TPruvodce, TGroupBox> Box;
+        AnsiString Caption;
+    };
+    struct KindRow {
+        Named<TPruvodce, TLabel> Label;
+        AnsiString Caption;
+        int Top; // of its buttons in their boxes
+    };
+    static const DayBox Days[7];
+    static const KindRow Kinds[3];
 };
 
 extern TPruvodce *Pruvodce;

@@ -103,10 +103,9 @@ class TestAccessibility : public QObject {
     void sheetReadsAsText() {
         Application->CreateForm(Pruvodce);
         Application->CreateForm(Listek);
-        Listek->Label4->SetCaption("1. 3."_cp);
-        Listek->Label13->SetCaption("Guláš"_cp);
-        for (TLabel *l : {Listek->Label11, Listek->Label12, Listek->Label18, Listek->Label19})
-            l->SetVisible(false);
+        Listek->SetValidFrom("1. 3."_cp);
+        Listek->SetDish(0, "Guláš"_cp);
+        Listek->ShowWeekend(false);
         auto description = [](TForm *f) {
             return QAccessible::queryAccessibleInterface(f->Widget())
                 ->text(QAccessible::Description);

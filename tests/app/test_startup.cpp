@@ -5,9 +5,7 @@
 #include "app/hlf.h"
 #include "app/startup.h"
 #include "dishes/jidla.h"
-#include "dishes/potB.h"
-#include "dishes/potM.h"
-#include "dishes/potS.h"
+#include "dishes/confirmation.h"
 #include "forms/forms.h"
 #include "private_display.h"
 #include "scripted_user.h"
@@ -60,7 +58,7 @@ const FormLayout<TProbe> TProbe::Layout = {
     .Caption = "Probe",
     .ClientWidth = 200,
     .ClientHeight = 100,
-    .Controls = {control(&TProbe::Button1, "Button1", {10, 10, 80, 25}, "Go")
+    .Controls = {control(FIELD(Button1), {10, 10, 80, 25}, "Go")
                      .tab(0)
                      .on(&TButton::OnClick, &TProbe::Button1Click)}};
 // What the desktop shows of a window: its caption as the title, exactly, and the program's

@@ -2,10 +2,8 @@
 // the warnings and the failure box, with the list files on disk.
 
 #include "app/startup.h"
+#include "dishes/confirmation.h"
 #include "dishes/jidla.h"
-#include "dishes/potB.h"
-#include "dishes/potM.h"
-#include "dishes/potS.h"
 #include "forms/forms.h"
 #include "scripted_user.h"
 
@@ -29,20 +27,20 @@ namespace {
 const QString Editor = QStringLiteral("Seznam jídel ");
 const char *const Files[3] = {"maso.dat", "bezmasa.dat", "sladka.dat"};
 
-// Each tab's controls by number: entry, list, then the six buttons from the top of the
-// table: insert, delete, save, clear all, save and close, close.
-const int Numbers[3][8] = {
-    {1, 1, 1, 2, 7, 10, 13, 14}, {2, 2, 3, 4, 8, 11, 15, 16}, {3, 3, 5, 6, 9, 12, 17, 18}};
+// Each tab's controls by role, named as the editor names them.
+using enum TJidla::Role;
+QString name(int tab, TJidla::Role role) {
+    return QString::fromLatin1(TJidla::Name(DishCategory(tab), role).c_str());
+}
 QString edit(int tab) {
-    return QStringLiteral("Edit%1").arg(Numbers[tab][0]);
+    return name(tab, Entry);
 }
 QString list(int tab) {
-    return QStringLiteral("ListBox%1").arg(Numbers[tab][1]);
+    return name(tab, List);
 }
-QString button(int tab, int role) {
-    return QStringLiteral("Button%1").arg(Numbers[tab][role]);
+QString button(int tab, TJidla::Role role) {
+    return name(tab, role);
 }
-enum { Insert = 2, Delete, Save, ClearAll, SaveAndClose, Close };
 
 void writeFile(const char *name, const QByteArray &bytes) {
     QFile f(QString::fromLatin1(name));
@@ -148,8 +146,14 @@ class TestJidla : public QObject {
                 QCOMPARE(sheet->objectName(), QString::fromLatin1(sheets[t][0]));
                 QCOMPARE(pages->tabText(t), QString::fromUtf8(sheets[t][1]));
                 QCOMPARE(sheet->isVisible(), t == 0);
-                const QString names[8] = {edit(t),      list(t),      button(t, 2), button(t, 3),
-                                          button(t, 4), button(t, 5), button(t, 6), button(t, 7)};
+                const QString names[8] = {edit(t),
+                                          list(t),
+                                          button(t, Insert),
+                                          button(t, Delete),
+                                          button(t, Save),
+                                          button(t, ClearAll),
+                                          button(t, SaveAndClose),
+                                          button(t, Close)};
                 for (int r = 0; r < 8; ++r) {
                     QWidget *w = sheet->findChild<QWidget *>(names[r]);
                     QVERIFY2(w && w->parentWidget() == sheet, qPrintable(names[r]));
@@ -162,8 +166,8 @@ class TestJidla : public QObject {
                 }
                 QCOMPARE(sheet->findChild<QLineEdit *>(edit(t))->text(), QString());
             }
-            QCOMPARE(rows(Jidla->ListBox1), QStringList{"a"});
-            QCOMPARE(rows(Jidla->ListBox3), QStringList{"c"});
+            QCOMPARE(rows(Jidla->List(DishCategory::Maso)), QStringList{"a"});
+            QCOMPARE(rows(Jidla->List(DishCategory::Sladka)), QStringList{"c"});
         });
         // The keyboard visits the enabled controls in tab order: "Uložit  " before
         // "Vymazat vše".
@@ -213,8 +217,8 @@ class TestJidla : public QObject {
         user.act([] { QVERIFY(enabled("Button1")); });
         user.click("Button1");
         user.act([after] {
-            QCOMPARE(rows(Jidla->ListBox1), after);
-            QCOMPARE(Jidla->Edit1->Text(), AnsiString());
+            QCOMPARE(rows(Jidla->List(DishCategory::Maso)), after);
+            QCOMPARE(Jidla->Tabs[0].Edit->Text(), AnsiString());
             QVERIFY(!enabled("Button1"));
         });
         user.click("Button14");
@@ -229,14 +233,16 @@ class TestJidla : public QObject {
         clickRow(user, 0, 1);
         user.act([] { QVERIFY(enabled("Button2")); }).click("Button2");
         user.act([] {
-            QCOMPARE(rows(Jidla->ListBox1), QStringList({"a", "c", "d"}));
+            QCOMPARE(rows(Jidla->List(DishCategory::Maso)), QStringList({"a", "c", "d"}));
             QVERIFY(!enabled("Button2"));
         });
         // The keyboard selects too.
         clickRow(user, 0, 0);
-        user.key("ListBox1", Qt::Key_Down).act([] { QCOMPARE(Jidla->ListBox1->ItemIndex(), 1); });
+        user.key("ListBox1", Qt::Key_Down).act([] {
+            QCOMPARE(Jidla->List(DishCategory::Maso)->ItemIndex(), 1);
+        });
         user.click("Button2").act([] {
-            QCOMPARE(rows(Jidla->ListBox1), QStringList({"a", "d"}));
+            QCOMPARE(rows(Jidla->List(DishCategory::Maso)), QStringList({"a", "d"}));
             QVERIFY(!enabled("Button2"));
         });
         user.click("Button14");
@@ -251,18 +257,18 @@ class TestJidla : public QObject {
         clickRow(user, 1, 1);
         clickTab(user, 2);
         user.act([] {
-            QVERIFY(!Jidla->Maso->Visible() && !Jidla->Bezmasa->Visible());
+            QVERIFY(!Jidla->Tabs[0].Sheet->Visible() && !Jidla->Tabs[1].Sheet->Visible());
             QVERIFY(!enabled("Button5") && !enabled("Button6"));
         });
         clickTab(user, 0);
         user.act([] {
-            QCOMPARE(Jidla->Edit1->Text(), AnsiString("x"));
+            QCOMPARE(Jidla->Tabs[0].Edit->Text(), AnsiString("x"));
             QVERIFY(enabled("Button1") && !enabled("Button2"));
         });
         clickTab(user, 1);
         user.act([] {
-            QCOMPARE(Jidla->ListBox2->ItemIndex(), 1);
-            QCOMPARE(Jidla->Edit2->Text(), AnsiString());
+            QCOMPARE(Jidla->List(DishCategory::Bezmasa)->ItemIndex(), 1);
+            QCOMPARE(Jidla->Tabs[1].Edit->Text(), AnsiString());
             QVERIFY(!enabled("Button3") && enabled("Button4"));
         });
         user.click("Button16");
@@ -337,14 +343,15 @@ class TestJidla : public QObject {
         user.on(Editor).act([&] {
             const QStringList loaded = names.isEmpty() ? QStringList() : QStringList{"a", "b"};
             for (int t = 0; t < 3; ++t)
-                QCOMPARE(rows(Jidla->Tabs[t].List), t == tab && cleared ? QStringList() : loaded);
+                QCOMPARE(rows(Jidla->List(DishCategory(t))),
+                         t == tab && cleared ? QStringList() : loaded);
             QVERIFY(!first->Visible());
             QCOMPARE(enabled(button(tab, Delete)), !names.isEmpty());
         });
         // "Vymazat" after the list was cleared under its selection removes nothing.
         if (!names.isEmpty())
             user.click(button(tab, Delete)).act([&] {
-                QCOMPARE(rows(Jidla->Tabs[tab].List).size(), cleared ? 0 : 1);
+                QCOMPARE(rows(Jidla->List(DishCategory(tab))).size(), cleared ? 0 : 1);
                 QVERIFY(!enabled(button(tab, Delete)));
             });
         // Each time a new confirmation.
@@ -382,11 +389,11 @@ class TestJidla : public QObject {
         ScriptedUser user;
         user.on(Editor).act([] {
             for (int t = 0; t < 3; ++t)
-                Jidla->Tabs[t].List->Items()->Add("x" + std::to_string(t));
+                Jidla->List(DishCategory(t))->Items()->Add("x" + std::to_string(t));
         });
         if (tab > 0)
             clickTab(user, tab);
-        user.click(button(tab, role));
+        user.click(button(tab, TJidla::Role(role)));
         user.on("Pokrmák", QStringLiteral("Cannot create file %1.").arg(second)).press("OK");
         user.on(Editor).act([&] {
             QVERIFY(Jidla->Visible());
@@ -396,8 +403,8 @@ class TestJidla : public QObject {
             QVERIFY(::chmod(second, 0644) == 0);
         });
         // Once the file can be written, the same button saves all three.
-        user.click(button(tab, role));
-        if (role == Save)
+        user.click(button(tab, TJidla::Role(role)));
+        if (TJidla::Role(role) == Save)
             user.act([&] {
                     QVERIFY(Jidla->Visible());
                     QCOMPARE(readFile("sladka.dat"), now[2]);
@@ -433,7 +440,7 @@ class TestJidla : public QObject {
         user.type("Edit1", "zahozené").click("Button1").click("Button14");
         user.on("Pokrmák").click("Button1");
         user.on(Editor).act([] {
-            QCOMPARE(rows(Jidla->ListBox1), QStringList({"maso", "uložené"}));
+            QCOMPARE(rows(Jidla->List(DishCategory::Maso)), QStringList({"maso", "uložené"}));
         });
         user.closeWindow();
         user.on("Pokrmák").click("Button2");
@@ -501,7 +508,8 @@ class TestJidla : public QObject {
         });
         if (!entry.isEmpty())
             user.click("Button1").act([entry] {
-                QCOMPARE(Jidla->ListBox1->Items()->Strings(0), Utf8ToAnsi(entry.toStdString()));
+                QCOMPARE(Jidla->List(DishCategory::Maso)->Items()->Strings(0),
+                         Utf8ToAnsi(entry.toStdString()));
             });
         user.click("Button14");
         runEditor(user);
@@ -511,12 +519,12 @@ class TestJidla : public QObject {
     void fullListKeepsTheEntry() {
         writeLists("a\r\n", "", "");
         ScriptedUser user;
-        user.on(Editor).act([] { Jidla->ListBox1->Items()->SetCapacityLimit(1); });
+        user.on(Editor).act([] { Jidla->List(DishCategory::Maso)->Items()->SetCapacityLimit(1); });
         user.type("Edit1", "b").click("Button1");
         user.on("Pokrmák", "Unable to insert a line.").press("OK");
         user.on(Editor).act([] {
-            QCOMPARE(rows(Jidla->ListBox1), QStringList{"a"});
-            QCOMPARE(Jidla->Edit1->Text(), AnsiString("b"));
+            QCOMPARE(rows(Jidla->List(DishCategory::Maso)), QStringList{"a"});
+            QCOMPARE(Jidla->Tabs[0].Edit->Text(), AnsiString("b"));
             QVERIFY(enabled("Button1"));
         });
         user.click("Button14");
@@ -564,11 +572,11 @@ class TestJidla : public QObject {
         Application->CreateForm(Jidla);
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         for (int c = 0; c < 3; ++c)
-            QCOMPARE(Jidla->Tabs[c].List->Items()->Count(), counts[c]);
+            QCOMPARE(Jidla->List(DishCategory(c))->Items()->Count(), counts[c]);
         if (counts[1] == 3) {
-            QStringList junk = rows(Jidla->ListBox2);
+            QStringList junk = rows(Jidla->List(DishCategory::Bezmasa));
             std::sort(junk.begin(), junk.end());
-            QCOMPARE(Jidla->ListBox2->Items()->GetText().size(),
+            QCOMPARE(Jidla->List(DishCategory::Bezmasa)->Items()->GetText().size(),
                      std::size_t(4 + 2 + 0 + 2 + 1 + 2));
             QVERIFY(junk.contains(QString()));
         }

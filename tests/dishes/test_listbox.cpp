@@ -23,7 +23,7 @@ const FormLayout<TBoxForm> TBoxForm::Layout = {
     .Caption = "Box",
     .ClientWidth = 200,
     .ClientHeight = 200,
-    .Controls = {control(&TBoxForm::ListBox1, "ListBox1", {10, 10, 180, 180})
+    .Controls = {control(FIELD(ListBox1), {10, 10, 180, 180})
                      .tab(0)
                      .set(&TListBox::SetItemHeight, 13)
                      .on(&TListBox::OnClick, &TBoxForm::ListBox1Click)}};

@@ -178,9 +178,9 @@ class TestBadInputs : public QObject {
                 ::chmod("maso.dat", 0644);
                 QVERIFY(readFile("maso.dat") == content);
             }
-            TStrings *list = Jidla->ListBox1->Items();
-            QCOMPARE(Jidla->ListBox2->Items()->Count(), 1);
-            QCOMPARE(Jidla->ListBox3->Items()->Count(), 1);
+            TStrings *list = Jidla->List(DishCategory::Maso)->Items();
+            QCOMPARE(Jidla->List(DishCategory::Bezmasa)->Items()->Count(), 1);
+            QCOMPARE(Jidla->List(DishCategory::Sladka)->Items()->Count(), 1);
             if (warns) {
                 QCOMPARE(list->Count(), 0);
                 return;

@@ -111,8 +111,8 @@ class TestPrintFaults : public QObject {
         Application->SetTitle("Pokrmák"_cp);
         Pruvodce = nullptr;
         Application->CreateForm(Listek);
-        Listek->Label13->SetCaption("Sv\xed"
-                                    "&\xe8kov\xe1");
+        Listek->SetDish(0, "Sv\xed"
+                           "&\xe8kov\xe1");
     }
 
     // A print server that stops answering (its cupsd stopped) never freezes the window: the

@@ -49,8 +49,8 @@ struct StandInWizard {
             .ClientWidth = 449,
             .ClientHeight = 327,
             .BorderStyle = TBorderStyle::Single,
-            .Controls = {control<TButton>(std::function<TButton *&(TPruvodce &)>(), "Button1",
-                                          {344, 280, 97, 33}, "Dokončit"_cp)
+            .Controls = {control(Named<TPruvodce, TButton>{{}, "Button1"}, {344, 280, 97, 33},
+                                 "Dokončit"_cp)
                              .tab(0)
                              .with([this](TPruvodce &, TButton &b) {
                                  b.OnClick = [this](TObject *) {
@@ -183,14 +183,11 @@ class TestListek : public QObject {
     void fiveDayMenuHidesTheWeekend() {
         StandInWizard wizard;
         wizard.fill = [] {
-            Listek->Label4->SetCaption("1. 3."_cp);
-            Listek->Label5->SetCaption("5. 3."_cp);
-            for (TLabel *dish : {Listek->Label13, Listek->Label14, Listek->Label15, Listek->Label16,
-                                 Listek->Label17, Listek->Label18, Listek->Label19})
-                dish->SetCaption("Svíčková na smetaně"_cp);
-            for (TLabel *weekend :
-                 {Listek->Label11, Listek->Label12, Listek->Label18, Listek->Label19})
-                weekend->SetVisible(false);
+            Listek->SetValidFrom("1. 3."_cp);
+            Listek->SetValidTo("5. 3."_cp);
+            for (int day = 0; day < 7; ++day)
+                Listek->SetDish(day, "Svíčková na smetaně"_cp);
+            Listek->ShowWeekend(false);
         };
         ScriptedUser user;
         user.on(WizardTitle).click("Button1");

@@ -97,13 +97,11 @@ void dialogStartsWith(const QString &printer, int copies) {
 }
 
 void fillSheet() {
-    Listek->Label4->SetCaption("1. března"_cp);
-    Listek->Label5->SetCaption("7. března"_cp);
+    Listek->SetValidFrom("1. března"_cp);
+    Listek->SetValidTo("7. března"_cp);
     const char *dishes[] = {"Svíčková", "Guláš", "Řízek", "Buchtičky", "Čočka", "Kuře", "Žemlovka"};
-    TLabel *fields[] = {Listek->Label13, Listek->Label14, Listek->Label15, Listek->Label16,
-                        Listek->Label17, Listek->Label18, Listek->Label19};
     for (int d = 0; d < 7; ++d)
-        fields[d]->SetCaption(Utf8ToAnsi(dishes[d]));
+        Listek->SetDish(d, Utf8ToAnsi(dishes[d]));
 }
 } // namespace
 
@@ -226,8 +224,7 @@ class TestListekPrint : public QObject {
         const QString pdf = queue("Sheet", true);
         QVERIFY2(!pdf.isEmpty(), qPrintable(server->error()));
         fillSheet();
-        for (TLabel *weekend : {Listek->Label11, Listek->Label12, Listek->Label18, Listek->Label19})
-            weekend->SetVisible(false);
+        Listek->ShowWeekend(false);
         // Grey instead of white, so the picture's extent shows as ink.
         Listek->SetColor(RGB(192, 192, 192));
         ScriptedUser user;

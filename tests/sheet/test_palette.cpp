@@ -7,7 +7,7 @@
 #include "app/hlf.h"
 #include "cups_server.h"
 #include "dishes/jidla.h"
-#include "dishes/potM.h"
+#include "dishes/confirmation.h"
 #include "forms/edit.h"
 #include "forms/forms.h"
 #include "forms/pagecontrol.h"
@@ -150,13 +150,11 @@ void writeLists() {
 }
 
 void fillSheet() {
-    Listek->Label4->SetCaption("1. 3. 2027"_cp);
-    Listek->Label5->SetCaption("7. 3. 2027"_cp);
+    Listek->SetValidFrom("1. 3. 2027"_cp);
+    Listek->SetValidTo("7. 3. 2027"_cp);
     const char *dishes[] = {"Svíčková", "Guláš", "Řízek", "Buchtičky", "Čočka", "Kuře", "Žemlovka"};
-    TLabel *fields[] = {Listek->Label13, Listek->Label14, Listek->Label15, Listek->Label16,
-                        Listek->Label17, Listek->Label18, Listek->Label19};
     for (int d = 0; d < 7; ++d)
-        fields[d]->SetCaption(Utf8ToAnsi(dishes[d]));
+        Listek->SetDish(d, Utf8ToAnsi(dishes[d]));
 }
 
 // Each window of the program, made as its command makes it and filled with text.

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <utility>
+
 namespace {
 const QString MainTitle = QStringLiteral("Pokrmák");
 const QString WizardTitle = QStringLiteral("Průvodce vlastností pokrmáku");
@@ -70,8 +72,7 @@ struct Lists {
 };
 
 TStrings *runList(int kind) {
-    TListBox *boxes[3] = {Jidla->ListBox1, Jidla->ListBox2, Jidla->ListBox3};
-    return boxes[kind]->Items();
+    return Jidla->List(DishCategory(kind))->Items();
 }
 
 // The names of a list in code-unit order, for comparing contents.
@@ -84,9 +85,7 @@ QStringList namesOf(const TStrings *list) {
 }
 
 TLabel *dishField(int day) {
-    TLabel *fields[7] = {Listek->Label13, Listek->Label14, Listek->Label15, Listek->Label16,
-                         Listek->Label17, Listek->Label18, Listek->Label19};
-    return fields[day];
+    return Listek->DishField(day);
 }
 
 QString kindButton(int day, int kind) {
@@ -128,8 +127,9 @@ void verifyWeekendShown(bool shown) {
         QCOMPARE(box->Enabled(), shown);
     }
     QCOMPARE(caption(Pruvodce->Label15), shown ? QString("Ne") : QString("Pá"));
-    for (TLabel *l : {Listek->Label11, Listek->Label12, Listek->Label18, Listek->Label19})
-        QCOMPARE(l->Visible(), shown);
+    for (int day : {5, 6})
+        for (TLabel *l : {Listek->DayCaption(day), Listek->DishField(day)})
+            QCOMPARE(l->Visible(), shown);
 }
 } // namespace
 
@@ -505,6 +505,39 @@ class TestPruvodce : public QObject {
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         if (missing)
             QVERIFY(!QFile::exists(Files[kind]));
+    }
+
+    // Only a list that has run out is a shortage: a draw that fails otherwise (here out of
+    // memory as the drawn dish leaves the list) reaches the failure box and the wizard stays.
+    void otherDrawFailureIsNoShortage() {
+        Lists lists({"Guláš"}, {"Rizoto"}, {"Lívance"});
+        // Told once the dish has left the list; outlives the editor that holds the list.
+        static struct : TStringsObserver {
+            bool armed = false;
+            void StringsReset() override {}
+            void StringInserted(int) override {}
+            void StringRemoved(int) override {
+                if (std::exchange(armed, false))
+                    throw std::bad_alloc();
+            }
+        } failing;
+        ScriptedUser user;
+        user.on(MainTitle).click("Button4");
+        user.on(WizardTitle).act([] {
+            failing.armed = true;
+            Jidla->List(DishCategory::Maso)->Items()->SetObserver(&failing);
+        });
+        user.click("Button1").click("Button1").click(kindButton(0, 0));
+        user.on("Pokrmák", "Out of memory.").press("OK");
+        user.on(WizardTitle).act([] {
+            QVERIFY(Pruvodce->Visible());
+            QVERIFY(!failing.armed);
+            QCOMPARE(caption(dishField(0)), QString("Guláš"));
+            Pruvodce->Close();
+        });
+        user.on(MainTitle).click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
 };
 

@@ -24,38 +24,38 @@ class TProbe : public TForm {
 };
 TProbe *Probe = nullptr;
 
-const FormLayout<TProbe> TProbe::Layout = [] {
-    FormLayout<TProbe> layout = {.Name = "Probe",
-                                 .Caption = "Probe",
-                                 .ClientWidth = 300,
-                                 .ClientHeight = 200,
-                                 .Controls = {}};
-    TGroupBox *TProbe::*const boxes[2] = {&TProbe::GroupBox1, &TProbe::GroupBox2};
-    for (int b = 0; b < 2; ++b) {
-        std::vector<ControlEntry<TProbe>> inner;
-        for (int i = 0; i < 3; ++i) {
-            const AnsiString name = "Button" + std::to_string(3 * b + i + 1);
-            inner.push_back(control<TRadioButton>(std::function<TRadioButton *&(TProbe &)>(
-                                                      [b, i](TProbe &f) -> TRadioButton *& {
-                                                          return f.Buttons[b][i];
-                                                      }),
-                                                  name, {8, 20 + 30 * i, 100, 17}, name)
-                                .tab(i)
-                                .on(&TRadioButton::OnClick, &TProbe::ButtonClick));
-        }
-        const AnsiString name = "GroupBox" + std::to_string(b + 1);
-        layout.Controls.push_back(
-            control(boxes[b], name, {8 + 140 * b, 8, 130, 120}, b == 0 ? " Den  " : "Den")
-                .tab(b)
-                .children(std::move(inner)));
-    }
-    // Checked by the layout: no handler may run for that.
-    layout.Controls.push_back(control(&TProbe::Loose, "Loose", {8, 150, 100, 17}, "Loose")
-                                  .set(&TRadioButton::SetChecked, true)
-                                  .tab(2)
-                                  .on(&TRadioButton::OnClick, &TProbe::ButtonClick));
-    return layout;
-}();
+const int Boxes[2] = {0, 1};
+const int Rows[3] = {0, 1, 2};
+
+const FormLayout<TProbe> TProbe::Layout = {
+    .Name = "Probe",
+    .Caption = "Probe",
+    .ClientWidth = 300,
+    .ClientHeight = 200,
+    .Controls = {
+        each(Boxes,
+             [](int b) {
+                 const Named<TProbe, TGroupBox> boxes[2] = {FIELD(GroupBox1), FIELD(GroupBox2)};
+                 return control(boxes[b], {8 + 140 * b, 8, 130, 120}, b == 0 ? " Den  " : "Den")
+                     .tab(b)
+                     .children({each(Rows, [b](int i) {
+                         const AnsiString name = "Button" + std::to_string(3 * b + i + 1);
+                         return control(named<TRadioButton, TProbe>(
+                                            [b, i](TProbe &f) -> TRadioButton *& {
+                                                return f.Buttons[b][i];
+                                            },
+                                            name),
+                                        {8, 20 + 30 * i, 100, 17}, name)
+                             .tab(i)
+                             .on(&TRadioButton::OnClick, &TProbe::ButtonClick);
+                     })});
+             }),
+        // Checked by the layout: no handler may run for that.
+        control(FIELD(Loose), {8, 150, 100, 17}, "Loose")
+            .set(&TRadioButton::SetChecked, true)
+            .tab(2)
+            .on(&TRadioButton::OnClick, &TProbe::ButtonClick),
+    }};
 
 std::vector<TRadioButton *> allButtons() {
     std::vector<TRadioButton *> all;
