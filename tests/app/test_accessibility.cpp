@@ -3,6 +3,7 @@
 
 #include "app/hlf.h"
 #include "dishes/jidla.h"
+#include "fixtures.h"
 #include "forms/forms.h"
 #include "sheet/listek.h"
 #include "wizard/pruvodce.h"
@@ -16,13 +17,11 @@ class TestAccessibility : public QObject {
     Q_OBJECT
   private slots:
     void init() {
-        TPlatform::ResetApplication();
+        freshRun();
         // Lists to load, or the editor would stop at its warnings.
-        for (const char *name : {"maso.dat", "bezmasa.dat", "sladka.dat"}) {
-            QFile f(QString::fromLatin1(name));
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        }
+        QVERIFY(writeLists({}, {}, {}));
     }
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     void controlsHaveRolesAndNames_data() {
         QTest::addColumn<QString>("window");
@@ -117,10 +116,6 @@ class TestAccessibility : public QObject {
     }
 };
 
-int main(int argc, char **argv) {
-    TPlatform platform(argc, argv);
-    TestAccessibility test;
-    return QTest::qExec(&test, argc, argv);
-}
+POKRMAK_TEST_MAIN(TestAccessibility)
 
 #include "test_accessibility.moc"

@@ -4,8 +4,9 @@
 #include "app/about.h"
 #include "app/hlf.h"
 #include "app/startup.h"
-#include "dishes/jidla.h"
 #include "dishes/confirmation.h"
+#include "dishes/jidla.h"
+#include "fixtures.h"
 #include "forms/forms.h"
 #include "private_display.h"
 #include "scripted_user.h"
@@ -21,22 +22,13 @@
 #include <QTest>
 #include <QWindow>
 
-#include <cstring>
-#include <memory>
-
 namespace {
+using namespace win;
 const QString WarningText = QStringLiteral("Chyba při otevírání souboru :\n%1");
+const Window ProbeWindow{"Probe", "Probe"};
 
-void writeFile(const char *name, const QByteArray &bytes) {
-    QFile f(QString::fromLatin1(name));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-void writeLists() {
-    writeFile("maso.dat", "a\r\n");
-    writeFile("bezmasa.dat", "b\r\n");
-    writeFile("sladka.dat", "c\r\n");
+bool writeLists() {
+    return ::writeLists("a\r\n", "b\r\n", "c\r\n");
 }
 
 // A window for the modal rules: its button runs whatever the test puts in `onClick`.
@@ -82,10 +74,10 @@ void showsAsItself(QWidget *window, const QString &caption) {
                  qPrintable(caption));
 }
 
-template <class F> void showsAsItself(F *&reference, const char *caption) {
+template <class F> void showsAsItself(F *&reference, const QString &caption) {
     Application->CreateForm(reference);
     reference->Show();
-    showsAsItself(reference->Widget(), QString::fromUtf8(caption));
+    showsAsItself(reference->Widget(), caption);
     reference->Hide();
 }
 } // namespace
@@ -94,19 +86,19 @@ class TestStartup : public QObject {
     Q_OBJECT
   private slots:
     void init() {
-        TPlatform::ResetApplication();
-        for (const char *f : {"maso.dat", "bezmasa.dat", "sladka.dat"})
-            QFile::remove(QString::fromLatin1(f));
+        freshRun();
+        removeLists();
     }
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     void missingFilesWarnInCategoryOrderBeforeTheMainWindow() {
         ScriptedUser user;
         bool mainShownEarly = false;
         auto checkHidden = [&] { mainShownEarly |= HL_form && HL_form->Visible(); };
-        user.on("Warning", WarningText.arg("maso.dat")).act(checkHidden).press("OK");
-        user.on("Warning", WarningText.arg("bezmasa.dat")).act(checkHidden).press("OK");
-        user.on("Warning", WarningText.arg("sladka.dat")).act(checkHidden).press("OK");
-        user.on("Pokrmák").click("Button2");
+        user.on(Warning, WarningText.arg("maso.dat")).act(checkHidden).press("OK");
+        user.on(Warning, WarningText.arg("bezmasa.dat")).act(checkHidden).press("OK");
+        user.on(Warning, WarningText.arg("sladka.dat")).act(checkHidden).press("OK");
+        user.on(Main).click("Button2");
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         QVERIFY(!mainShownEarly);
@@ -114,9 +106,9 @@ class TestStartup : public QObject {
     }
 
     void mainWindowLayout() {
-        writeLists();
+        QVERIFY(writeLists());
         ScriptedUser user;
-        user.on("Pokrmák").act([] {
+        user.on(Main).act([] {
             QWidget *w = HL_form->Widget();
             QCOMPARE(w->size(), QSize(399, 241));
             QCOMPARE(w->palette().color(QPalette::Window), QColor(166, 202, 240));
@@ -146,26 +138,26 @@ class TestStartup : public QObject {
             // Focus starts on the first control in tab order.
             QCOMPARE(QApplication::focusWidget(), w->findChild<QWidget *>("Button4"));
         });
-        user.on("Pokrmák").click("Button2");
+        user.on(Main).click("Button2");
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
 
     void closeBoxEndsTheProgramLikeKonec() {
-        writeLists();
+        QVERIFY(writeLists());
         ScriptedUser user;
-        user.on("Pokrmák").closeWindow();
+        user.on(Main).closeWindow();
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         QVERIFY(Application->Terminated());
     }
 
     void infoWindowBlocksTheMainWindowUntilClosed() {
-        writeLists();
+        QVERIFY(writeLists());
         ScriptedUser user;
-        user.on("Pokrmák").click("BitBtn1");
+        user.on(Main).click("BitBtn1");
         // Konec and the close box of the main window are blocked while the info is up.
-        user.on("info").act([] {
+        user.on(About).act([] {
             ScriptedUser::clickThroughWindow(HL_form->Button2->Widget(), {5, 5});
             ScriptedUser::closeBox(HL_form->Widget());
             QVERIFY(!Application->Terminated());
@@ -173,10 +165,10 @@ class TestStartup : public QObject {
             QCOMPARE(about->Widget()->size(), QSize(273, 226));
             QCOMPARE(QApplication::focusWidget(), about->Button1->Widget());
         });
-        user.on("info").click("Button1");
-        user.on("Pokrmák").act([] { QVERIFY(HL_form->FormEnabled()); }).click("BitBtn1");
-        user.on("info").closeWindow(); // a second, new info window
-        user.on("Pokrmák").click("Button2");
+        user.on(About).click("Button1");
+        user.on(Main).act([] { QVERIFY(HL_form->FormEnabled()); }).click("BitBtn1");
+        user.on(About).closeWindow(); // a second, new info window
+        user.on(Main).click("Button2");
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         int infos = 0;
@@ -222,8 +214,8 @@ class TestStartup : public QObject {
                           .arg(Probe->Visible() ? "visible" : "hidden");
         };
         ScriptedUser user;
-        user.on("Probe").click("Button1");
-        user.on("Probe")
+        user.on(ProbeWindow).click("Button1");
+        user.on(ProbeWindow)
             .act([] { QVERIFY(!Probe->FormEnabled()); })
             .click("Button1"); // the inner one
         const int result = Probe->ShowModal();
@@ -235,6 +227,7 @@ class TestStartup : public QObject {
             Probe->Show();
             Probe->ShowModal();
         }());
+        Probe->Hide();
     }
 
     void terminateEndsNestedModalLoops() {
@@ -247,8 +240,8 @@ class TestStartup : public QObject {
             innerResult = Inner->ShowModal();
         };
         ScriptedUser user;
-        user.on("Probe").click("Button1");
-        user.on("Probe").click("Button1");
+        user.on(ProbeWindow).click("Button1");
+        user.on(ProbeWindow).click("Button1");
         const int outerResult = outer->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         QCOMPARE(innerResult, int(mrCancel));
@@ -280,7 +273,6 @@ class TestStartup : public QObject {
     }
 
     void failureInAHandlerShowsTheBoxAndTheWindowGoesOn() {
-        Application->SetTitle("Pokrmák"_cp);
         Application->CreateForm(Probe);
         int after = 0;
         Probe->onClick = [&] {
@@ -288,15 +280,15 @@ class TestStartup : public QObject {
             ++after;
         };
         ScriptedUser user;
-        user.on("Probe").click("Button1");
-        user.on("Pokrmák", "Cannot create file maso.dat.")
+        user.on(ProbeWindow).click("Button1");
+        user.on(Failure, "Cannot create file maso.dat.")
             .act([] {
                 auto *box = qobject_cast<QMessageBox *>(ScriptedUser::topWindow());
                 QCOMPARE(box->icon(), QMessageBox::Critical);
                 QCOMPARE(box->buttons().size(), 1);
             })
             .press("OK");
-        user.on("Probe").act([] { QVERIFY(Probe->Visible()); }).closeWindow();
+        user.on(ProbeWindow).act([] { QVERIFY(Probe->Visible()); }).closeWindow();
         Probe->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         QCOMPARE(after, 0);
@@ -304,21 +296,20 @@ class TestStartup : public QObject {
 
     // Every window and box is titled with its caption alone, and carries the program's icon.
     void windowsShowTheirCaptionAndIcon() {
-        writeLists();
-        Application->SetTitle("Pokrmák"_cp);
-        showsAsItself(HL_form, "Pokrmák");
-        showsAsItself(about, "info");
-        showsAsItself(Jidla, "Seznam jídel ");
-        showsAsItself(potM, "Potvrzení");
-        showsAsItself(potB, "Potvrzení");
-        showsAsItself(potS, "Potvrzení");
-        showsAsItself(Pruvodce, "Průvodce vlastností pokrmáku");
-        showsAsItself(Listek, "Jídelní  Lístek");
+        QVERIFY(writeLists());
+        showsAsItself(HL_form, Main.title);
+        showsAsItself(about, About.title);
+        showsAsItself(Jidla, Editor.title);
+        showsAsItself(potM, Confirmation[0].title);
+        showsAsItself(potB, Confirmation[1].title);
+        showsAsItself(potS, Confirmation[2].title);
+        showsAsItself(Pruvodce, Wizard.title);
+        showsAsItself(Listek, Sheet.title);
         ScriptedUser user;
-        user.on("Warning").act([] { showsAsItself(ScriptedUser::topWindow(), "Warning"); });
-        user.on("Warning").press("OK");
-        user.on("Pokrmák").act([] { showsAsItself(ScriptedUser::topWindow(), "Pokrmák"); });
-        user.on("Pokrmák").press("OK");
+        user.on(Warning).act([] { showsAsItself(ScriptedUser::topWindow(), Warning.title); });
+        user.on(Warning).press("OK");
+        user.on(Failure).act([] { showsAsItself(ScriptedUser::topWindow(), Failure.title); });
+        user.on(Failure).press("OK");
         WarningBox("Chyba");
         Application->ShowException("Chyba");
         QVERIFY2(user.finished(), qPrintable(user.failure()));
@@ -327,7 +318,7 @@ class TestStartup : public QObject {
     void desktopCentreRule() {
         Application->CreateForm(Probe);
         ScriptedUser user;
-        user.on("Probe")
+        user.on(ProbeWindow)
             .act([] {
                 const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
                 const QRect frame = Probe->Widget()->frameGeometry();
@@ -340,21 +331,6 @@ class TestStartup : public QObject {
     }
 };
 
-int main(int argc, char **argv) {
-    // "-x11" first: on an X server of the test's own, under a window manager.
-    std::unique_ptr<PrivateDisplay> display;
-    if (argc > 1 && std::strcmp(argv[1], "-x11") == 0) {
-        display = std::make_unique<PrivateDisplay>();
-        if (!display->error().isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(display->error()));
-            return 1;
-        }
-        std::memmove(argv + 1, argv + 2, sizeof *argv * std::size_t(argc - 1));
-        --argc;
-    }
-    TPlatform platform(argc, argv);
-    TestStartup test;
-    return QTest::qExec(&test, argc, argv);
-}
+POKRMAK_TEST_MAIN(TestStartup)
 
 #include "test_startup.moc"

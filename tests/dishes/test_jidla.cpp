@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "dishes/confirmation.h"
 #include "dishes/jidla.h"
+#include "fixtures.h"
 #include "forms/forms.h"
 #include "scripted_user.h"
 
@@ -24,7 +25,7 @@
 #include <algorithm>
 
 namespace {
-const QString Editor = QStringLiteral("Seznam jídel ");
+using namespace win;
 const char *const Files[3] = {"maso.dat", "bezmasa.dat", "sladka.dat"};
 
 // Each tab's controls by role, named as the editor names them.
@@ -40,23 +41,6 @@ QString list(int tab) {
 }
 QString button(int tab, TJidla::Role role) {
     return name(tab, role);
-}
-
-void writeFile(const char *name, const QByteArray &bytes) {
-    QFile f(QString::fromLatin1(name));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readFile(const char *name) {
-    QFile f(QString::fromLatin1(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeLists(const QByteArray &m, const QByteArray &b, const QByteArray &s) {
-    writeFile("maso.dat", m);
-    writeFile("bezmasa.dat", b);
-    writeFile("sladka.dat", s);
 }
 
 // What a list shows, as Unicode.
@@ -106,17 +90,13 @@ class TestJidla : public QObject {
     Q_OBJECT
   private slots:
     void init() {
-        TPlatform::ResetApplication();
-        Application->SetTitle("Pokrmák"_cp);
-        for (const char *f : Files) {
-            ::chmod(f, 0644);
-            QFile::remove(QString::fromLatin1(f));
-            QDir().rmdir(QString::fromLatin1(f));
-        }
+        freshRun();
+        removeLists();
     }
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     void statesAtOpening() {
-        writeLists("a\r\n", "b\r\n", "c\r\n");
+        QVERIFY(writeLists("a\r\n", "b\r\n", "c\r\n"));
         ScriptedUser user;
         user.on(Editor).act([] {
             QCOMPARE(Jidla->Widget()->size(), QSize(495, 366));
@@ -209,7 +189,7 @@ class TestJidla : public QObject {
         QFETCH(int, backspaces);
         QFETCH(QStringList, after);
         QByteArray bytes = QByteArray::fromStdString(Utf8ToAnsi(file.toStdString()));
-        writeLists(bytes, "", "");
+        QVERIFY(writeLists(bytes, "", ""));
         ScriptedUser user;
         user.on(Editor).type("Edit1", typed);
         for (int i = 0; i < backspaces; ++i)
@@ -227,7 +207,7 @@ class TestJidla : public QObject {
     }
 
     void deleteRemovesTheSelectedName() {
-        writeLists("a\r\nb\r\nc\r\nd\r\n", "", "");
+        QVERIFY(writeLists("a\r\nb\r\nc\r\nd\r\n", "", ""));
         ScriptedUser user;
         user.on(Editor);
         clickRow(user, 0, 1);
@@ -250,7 +230,7 @@ class TestJidla : public QObject {
     }
 
     void eachTabKeepsItsStateAcrossSwitches() {
-        writeLists("a\r\nb\r\n", "c\r\nd\r\n", "e\r\n");
+        QVERIFY(writeLists("a\r\nb\r\n", "c\r\nd\r\n", "e\r\n"));
         ScriptedUser user;
         user.on(Editor).type("Edit1", "x");
         clickTab(user, 1);
@@ -289,7 +269,7 @@ class TestJidla : public QObject {
         QFETCH(int, tab);
         QFETCH(QString, answer);
         QFETCH(QByteArray, names);
-        writeLists(names, names, names);
+        QVERIFY(writeLists(names, names, names));
         const bool cleared = answer == "Ano";
         struct Expect {
             QSize client;
@@ -316,7 +296,7 @@ class TestJidla : public QObject {
         if (!names.isEmpty())
             clickRow(user, tab, 0);
         user.click(button(tab, ClearAll));
-        user.on("Potvrzení").act([&] {
+        user.on(Confirmation[tab]).act([&] {
             first = confirmation();
             QWidget *w = first->Widget();
             QCOMPARE(w->size(), expect[tab].client);
@@ -356,7 +336,7 @@ class TestJidla : public QObject {
             });
         // Each time a new confirmation.
         user.click(button(tab, ClearAll));
-        user.on("Potvrzení").act([&] { QVERIFY(confirmation() != first); }).press("Ne");
+        user.on(Confirmation[tab]).act([&] { QVERIFY(confirmation() != first); }).press("Ne");
         user.on(Editor).click(button(tab, Close));
         runEditor(user);
         for (const char *f : Files)
@@ -382,7 +362,7 @@ class TestJidla : public QObject {
         QFETCH(QList<int>, order);
         const QByteArray old[3] = {"a\r\n", "b\r\n", "c\r\n"};
         const QByteArray now[3] = {"a\r\nx0\r\n", "b\r\nx1\r\n", "c\r\nx2\r\n"};
-        writeLists(old[0], old[1], old[2]);
+        QVERIFY(writeLists(old[0], old[1], old[2]));
         const char *second = Files[order[1]];
         QVERIFY(::chmod(second, 0444) == 0);
 
@@ -394,7 +374,7 @@ class TestJidla : public QObject {
         if (tab > 0)
             clickTab(user, tab);
         user.click(button(tab, TJidla::Role(role)));
-        user.on("Pokrmák", QStringLiteral("Cannot create file %1.").arg(second)).press("OK");
+        user.on(Failure, QStringLiteral("Cannot create file %1.").arg(second)).press("OK");
         user.on(Editor).act([&] {
             QVERIFY(Jidla->Visible());
             QCOMPARE(readFile(Files[order[0]]), now[order[0]]);
@@ -419,12 +399,12 @@ class TestJidla : public QObject {
         // Undefined bytes, blanks and a line over 60 characters load, show and save whole;
         // an emptied list saves as 0 bytes.
         const QByteArray longName(75, 'x');
-        writeLists("z\x81\x98\r\n  a \nb\r" + longName, "", "x\r\n");
+        QVERIFY(writeLists("z\x81\x98\r\n  a \nb\r" + longName, "", "x\r\n"));
         ScriptedUser user;
         user.on(Editor);
         clickTab(user, 2);
         user.click("Button12");
-        user.on("Potvrzení").press("Ano");
+        user.on(Confirmation[2]).press("Ano");
         user.on(Editor).click("Button17");
         runEditor(user);
         QCOMPARE(readFile("maso.dat"), "  a \r\nb\r\n" + longName + "\r\nz\x81\x98\r\n");
@@ -433,17 +413,17 @@ class TestJidla : public QObject {
     }
 
     void zavritKeepsTheFilesAndTheNextEditorShowsTheSaved() {
-        writeLists("maso\r\n", "", "");
+        QVERIFY(writeLists("maso\r\n", "", ""));
         ScriptedUser user;
-        user.on("Pokrmák").click("Button1");
+        user.on(Main).click("Button1");
         user.on(Editor).type("Edit1", "uložené").click("Button1").click("Button7");
         user.type("Edit1", "zahozené").click("Button1").click("Button14");
-        user.on("Pokrmák").click("Button1");
+        user.on(Main).click("Button1");
         user.on(Editor).act([] {
             QCOMPARE(rows(Jidla->List(DishCategory::Maso)), QStringList({"maso", "uložené"}));
         });
         user.closeWindow();
-        user.on("Pokrmák").click("Button2");
+        user.on(Main).click("Button2");
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         QCOMPARE(readFile("maso.dat"), QByteArray("maso\r\nulo\x9e"
@@ -488,7 +468,7 @@ class TestJidla : public QObject {
         QFETCH(bool, paste);
         QFETCH(QString, entry);
         QFETCH(bool, beeps);
-        writeLists("", "", "");
+        QVERIFY(writeLists("", "", ""));
         static int beepCount;
         beepCount = 0;
         const auto oldBeep = SystemBeep;
@@ -517,11 +497,11 @@ class TestJidla : public QObject {
     }
 
     void fullListKeepsTheEntry() {
-        writeLists("a\r\n", "", "");
+        QVERIFY(writeLists("a\r\n", "", ""));
         ScriptedUser user;
         user.on(Editor).act([] { Jidla->List(DishCategory::Maso)->Items()->SetCapacityLimit(1); });
         user.type("Edit1", "b").click("Button1");
-        user.on("Pokrmák", "Unable to insert a line.").press("OK");
+        user.on(Failure, "Unable to insert a line.").press("OK");
         user.on(Editor).act([] {
             QCOMPARE(rows(Jidla->List(DishCategory::Maso)), QStringList{"a"});
             QCOMPARE(Jidla->Tabs[0].Edit->Text(), AnsiString("b"));
@@ -563,11 +543,11 @@ class TestJidla : public QObject {
             if (files[c] == "<dir>")
                 QVERIFY(QDir().mkdir(QString::fromLatin1(Files[c])));
             else if (!files[c].isNull())
-                writeFile(Files[c], files[c]);
+                QVERIFY(writeFile(Files[c], files[c]));
         }
         ScriptedUser user;
         for (const QString &f : warnings)
-            user.on("Warning", QStringLiteral("Chyba při otevírání souboru :\n%1").arg(f))
+            user.on(Warning, QStringLiteral("Chyba při otevírání souboru :\n%1").arg(f))
                 .press("OK");
         Application->CreateForm(Jidla);
         QVERIFY2(user.finished(), qPrintable(user.failure()));
@@ -583,10 +563,6 @@ class TestJidla : public QObject {
     }
 };
 
-int main(int argc, char **argv) {
-    TPlatform platform(argc, argv);
-    TestJidla t;
-    return QTest::qExec(&t, argc, argv);
-}
+POKRMAK_TEST_MAIN(TestJidla)
 
 #include "test_jidla.moc"

@@ -1,6 +1,7 @@
 // The sorted list box: its view shows the list itself, follows every change of it, and
 // tells the user's selections from the program's.
 
+#include "fixtures.h"
 #include "forms/forms.h"
 #include "forms/listbox.h"
 
@@ -50,10 +51,14 @@ class TestListBox : public QObject {
     Q_OBJECT
   private slots:
     void init() {
-        TPlatform::ResetApplication();
+        freshRun();
         Application->CreateForm(BoxForm);
         BoxForm->Show();
         QVERIFY(QTest::qWaitForWindowExposed(BoxForm->Widget()));
+    }
+    void cleanup() {
+        BoxForm->Hide();
+        VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 
     // The model's signals must match the list's changes exactly, or views go wrong.
@@ -122,10 +127,6 @@ class TestListBox : public QObject {
     }
 };
 
-int main(int argc, char **argv) {
-    TPlatform platform(argc, argv);
-    TestListBox t;
-    return QTest::qExec(&t, argc, argv);
-}
+POKRMAK_TEST_MAIN(TestListBox)
 
 #include "test_listbox.moc"

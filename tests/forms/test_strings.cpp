@@ -1,6 +1,7 @@
 // The list file format: how bytes are cut into names, how names are written, and how a
 // load fails.
 
+#include "files.h"
 #include "forms/sortedstrings.h"
 
 #include <QDir>
@@ -43,17 +44,6 @@ Names names(const TStrings &list) {
     for (int i = 0; i < list.Count(); ++i)
         out.append(QByteArray::fromStdString(list.Strings(i)));
     return out;
-}
-
-void writeFile(const QString &name, const QByteArray &bytes) {
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &name) {
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 QByteArray cp(const char *utf8) {
@@ -174,7 +164,7 @@ class TestStrings : public QObject {
 
     // The sorted list through the files: any order and any line ends in, sorted CR LF out.
     void sortedRoundTrip() {
-        writeFile("maso.dat", cp("pstruh\nguláš\r\rGuláš\r\n  zelí\n\rchléb"));
+        QVERIFY(writeFile("maso.dat", cp("pstruh\nguláš\r\rGuláš\r\n  zelí\n\rchléb")));
         TSortedStrings list;
         list.LoadFromFile("maso.dat");
         list.SaveToFile("maso.dat");
@@ -204,7 +194,7 @@ class TestStrings : public QObject {
         } else if (setup == "device") {
             QVERIFY(QFile::link("/dev/zero", name));
         } else if (setup == "unreadable") {
-            writeFile(name, "a\r\n");
+            QVERIFY(writeFile(name, "a\r\n"));
             QVERIFY(chmod(name.toLocal8Bit(), 0600) == 0);
             // Root reads every file, so the reader becomes another user (nobody).
             asOtherUser = geteuid() == 0;
@@ -243,7 +233,7 @@ class TestStrings : public QObject {
 
     // The names inserted before a failure stay, and the update is closed.
     void insertFails() {
-        writeFile("three.dat", "a\nb\nc\n");
+        QVERIFY(writeFile("three.dat", "a\nb\nc\n"));
         PlainList list;
         list.failAfter = 2;
         QVERIFY_THROWS_EXCEPTION(EStringListError, list.LoadFromFile("three.dat"));
@@ -254,7 +244,7 @@ class TestStrings : public QObject {
     // A 50 MB line loads and saves whole.
     void hugeLine() {
         const QByteArray line(50 << 20, 'x');
-        writeFile("huge.dat", "b\r\n" + line + "\r\na\r\n");
+        QVERIFY(writeFile("huge.dat", "b\r\n" + line + "\r\na\r\n"));
         TSortedStrings list;
         list.LoadFromFile("huge.dat");
         QCOMPARE(list.Count(), 3);
@@ -278,7 +268,7 @@ class TestStrings : public QObject {
 #endif
         QFETCH(int, headroomMb);
         QFETCH(QString, message);
-        writeFile("huge.dat", QByteArray(50 << 20, 'x'));
+        QVERIFY(writeFile("huge.dat", QByteArray(50 << 20, 'x')));
         QString outcome = inChildWithMemory(std::size_t(headroomMb) << 20, [] {
             TSortedStrings list;
             list.LoadFromFile("huge.dat");

@@ -1,6 +1,7 @@
 // Writing a list file safely: all or nothing, links and permission bits kept, and the two
 // errors a save can raise. Every case runs on real files, also as root.
 
+#include "files.h"
 #include "forms/system.h"
 #include "forms/textfile.h"
 
@@ -16,18 +17,6 @@
 #include <unistd.h>
 
 namespace {
-void writeFile(const QString &name, const QByteArray &bytes) {
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &name) {
-    if (!QFileInfo(name).isFile()) // a pipe would block
-        return "<not a file>";
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 mode_t modeOf(const char *name) {
     struct stat st {};
@@ -79,7 +68,7 @@ class TestTextFile : public QObject {
 
     // The old file is replaced whole (a new inode), with its permission bits.
     void replaceKeepsMode() {
-        writeFile("maso.dat", "old\r\n");
+        QVERIFY(writeFile("maso.dat", "old\r\n"));
         QVERIFY(chmod("maso.dat", 0640) == 0);
         struct stat before {
         }, after{};
@@ -110,8 +99,8 @@ class TestTextFile : public QObject {
         QFETCH(QString, target);
         QFETCH(QString, realFile);
         QVERIFY(QDir().mkdir("data"));
-        writeFile("real.dat", "old\r\n");
-        writeFile("data/real.dat", "old\r\n");
+        QVERIFY(writeFile("real.dat", "old\r\n"));
+        QVERIFY(writeFile("data/real.dat", "old\r\n"));
         QVERIFY(symlink("real.dat", "data/hop.dat") == 0); // relative to data/
         QVERIFY(symlink(target.toLocal8Bit(), "maso.dat") == 0);
         textfile::WriteWholeFile("maso.dat", NewText);
@@ -147,10 +136,10 @@ class TestTextFile : public QObject {
         QFETCH(QString, name);
         const QByteArray path = name.toUtf8();
         if (setup == "read-only file") {
-            writeFile(name, "old\r\n");
+            QVERIFY(writeFile(name, "old\r\n"));
             QVERIFY(chmod(path, 0444) == 0);
         } else if (setup == "link to read-only") {
-            writeFile("real.dat", "old\r\n");
+            QVERIFY(writeFile("real.dat", "old\r\n"));
             QVERIFY(chmod("real.dat", 0444) == 0);
             QVERIFY(symlink("real.dat", path) == 0);
         } else if (setup == "empty read-only folder") {
@@ -180,7 +169,7 @@ class TestTextFile : public QObject {
     void otherUser() {
         if (geteuid() != 0)
             QSKIP("needs root to act as another user; cannotCreate covers the current user");
-        writeFile("maso.dat", "old\r\n"); // root's, 0644, in root's 0755 folder
+        QVERIFY(writeFile("maso.dat", "old\r\n")); // root's, 0644, in root's 0755 folder
         QVERIFY(chmod("maso.dat", 0644) == 0);
         QVERIFY(seteuid(65534) == 0);
         QStringList messages;
@@ -201,7 +190,7 @@ class TestTextFile : public QObject {
     // A write that fails part way (here the file size limit, as a full disk would) leaves
     // the old file and no temporary file; the limit's signal does not end the process.
     void writeFails() {
-        writeFile("maso.dat", "old\r\n");
+        QVERIFY(writeFile("maso.dat", "old\r\n"));
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
         rlimit small{4096, saved.rlim_max};
@@ -235,7 +224,7 @@ class TestTextFile : public QObject {
         QFETCH(int, newSize);
         QFETCH(bool, fits);
         QVERIFY(QDir().mkdir("ro"));
-        writeFile("ro/maso.dat", old);
+        QVERIFY(writeFile("ro/maso.dat", old));
         QVERIFY(chmod("ro/maso.dat", 0640) == 0 && chmod("ro", 0555) == 0);
         struct stat before {
         }, after{};
@@ -268,14 +257,14 @@ class TestTextFile : public QObject {
     // one that a running save holds (its lock) stays, and so does anything else that
     // only looks like one.
     void leftoversOfKilledSaves() {
-        writeFile("maso.dat", "old\r\n");
+        QVERIFY(writeFile("maso.dat", "old\r\n"));
         const QStringList dead = {".maso.dat.tmp-0badf00d", ".maso.dat.tmp-12345678"};
         const QStringList kept = {".maso.dat.tmp-abcdef01", // held by a running save
                                   ".bezmasa.dat.tmp-12345678", ".maso.dat.tmp-1234567",
                                   ".maso.dat.tmp-123456789",   ".maso.dat.tmp-xyzxyzxy",
                                   ".maso.dat.tmp-aaaaaaaa"}; // a link, not a file
         for (const QString &name : dead + kept.mid(0, 5))
-            writeFile(name, QByteArray(1000, 'x'));
+            QVERIFY(writeFile(name, QByteArray(1000, 'x')));
         QVERIFY(symlink("maso.dat", ".maso.dat.tmp-aaaaaaaa") == 0);
         // A lock of another open file is another save's, as a process of its own would be.
         const int held = open(".maso.dat.tmp-abcdef01", O_RDONLY | O_CLOEXEC);

@@ -18,17 +18,6 @@
 
 namespace faults {
 
-QByteArray readFile(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() &&
-           f.flush();
-}
-
 QStringList strayFiles(const QString &folder, const QStringList &expected) {
     QStringList stray;
     for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |

@@ -3,6 +3,8 @@
 // under a file size limit, as another user or until they are killed; private mounts of
 // small or read-only file systems; and byte-exact looks at the files left behind.
 
+#include "files.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,11 +13,6 @@
 #include <string>
 
 namespace faults {
-
-// The bytes of a file, or "<missing>" when it cannot be read.
-QByteArray readFile(const QString &path);
-// Writes the bytes exactly (no list code involved); false on failure.
-bool writeFile(const QString &path, const QByteArray &bytes);
 
 // Names in `folder` that a save may leave behind: anything but the given names.
 QStringList strayFiles(const QString &folder, const QStringList &expected);

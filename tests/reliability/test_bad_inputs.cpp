@@ -6,6 +6,7 @@
 
 #include "dishes/jidla.h"
 #include "faults.h"
+#include "fixtures.h"
 #include "forms/collation.h"
 #include "forms/forms.h"
 #include "forms/sortedstrings.h"
@@ -30,8 +31,8 @@
 using namespace faults;
 
 namespace {
-const QString Editor = QStringLiteral("Seznam jídel ");
-const QString Warning = QStringLiteral("Chyba při otevírání souboru :\nmaso.dat");
+using win::Editor;
+const QString WarningText = QStringLiteral("Chyba při otevírání souboru :\nmaso.dat");
 const QByteArray Bezmasa = "knedl\xed"
                            "ky\r\n";
 const QByteArray Sladka = "buchty\r\n";
@@ -90,13 +91,13 @@ class TestBadInputs : public QObject {
     Q_OBJECT
   private slots:
     void init() {
-        TPlatform::ResetApplication();
-        Application->SetTitle("Pokrmák"_cp);
+        freshRun();
         // A folder left in the file's place keeps its search bit, or only root could empty it.
         ::chmod("maso.dat", QFileInfo("maso.dat").isDir() ? 0755 : 0644);
         QFile::remove("maso.dat");
         QDir("maso.dat").removeRecursively();
     }
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     void badListFile_data() {
         QTest::addColumn<int>("kind");
@@ -170,7 +171,7 @@ class TestBadInputs : public QObject {
 
         ScriptedUser user;
         if (warns)
-            user.on("Warning", Warning).press("OK");
+            user.on(win::Warning, WarningText).press("OK");
         user.on(Editor).act([&] {
             // The load changed no byte of any file.
             unchanged();
@@ -203,7 +204,7 @@ class TestBadInputs : public QObject {
         });
         user.click("Button13");
         if (!failure.isEmpty()) {
-            user.on("Pokrmák", failure).press("OK");
+            user.on(win::Failure, failure).press("OK");
             user.on(Editor).click("Button14");
         }
         Application->CreateForm(Jidla);
@@ -349,9 +350,7 @@ int loadUnderLimit(rlim_t headroom) {
 int main(int argc, char **argv) {
     if (const char *headroom = std::getenv("POKRMAK_LOAD_UNDER_LIMIT"))
         return loadUnderLimit(rlim_t(std::strtoull(headroom, nullptr, 10)));
-    TPlatform platform(argc, argv);
-    TestBadInputs test;
-    return QTest::qExec(&test, argc, argv);
+    return runTests<TestBadInputs>(argc, argv);
 }
 
 #include "test_bad_inputs.moc"

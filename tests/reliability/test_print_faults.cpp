@@ -4,6 +4,7 @@
 // both buttons back, "Tisk" opens the dialog again, "Zrušit" dismisses it.
 
 #include "cups_server.h"
+#include "fixtures.h"
 #include "forms/forms.h"
 #include "forms/printing.h"
 #include "scripted_user.h"
@@ -25,8 +26,8 @@
 #include <thread>
 
 namespace {
-const QString Sheet = QStringLiteral("Jídelní  Lístek");
-const QString Dialog = QStringLiteral("Print");
+using win::Sheet;
+const Window &Dialog = win::PrintDialog;
 
 bool buttonsShown() {
     return Listek->Button1->Visible() && Listek->Button2->Visible();
@@ -107,13 +108,11 @@ class TestPrintFaults : public QObject {
     void cleanupTestCase() { server.reset(); }
 
     void init() {
-        TPlatform::ResetApplication();
-        Application->SetTitle("Pokrmák"_cp);
-        Pruvodce = nullptr;
-        Application->CreateForm(Listek);
+        freshSheet();
         Listek->SetDish(0, "Sv\xed"
                            "&\xe8kov\xe1");
     }
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     // A print server that stops answering (its cupsd stopped) never freezes the window: the
     // wait on it is bounded, then "Tisk" fails as with no printer, or, once a printer has
@@ -135,7 +134,7 @@ class TestPrintFaults : public QObject {
         ScriptedUser user;
         // Before any dialog: the system's default printer cannot be asked for.
         user.on(Sheet).act(stop).click("Button1");
-        user.on("Pokrmák", "There is no default printer currently selected.")
+        user.on(win::Failure, "There is no default printer currently selected.")
             .act([] { QVERIFY(buttonsShown()); })
             .press("OK");
         // Answering again: a page goes out, and the printer is now chosen.
@@ -148,13 +147,13 @@ class TestPrintFaults : public QObject {
         });
         // Silent again: the chosen printer is not valid.
         user.act(stop).click("Button1");
-        user.on("Pokrmák", "Printer selected is not valid.")
+        user.on(win::Failure, "Printer selected is not valid.")
             .act([] { QVERIFY(buttonsShown()); })
             .press("OK");
         // Falling silent while the dialog is open: the job cannot start.
         user.on(Sheet).act(resume).click("Button1");
         user.on(Dialog).act(stop).press("Print");
-        user.on("Pokrmák", "Printer selected is not valid.")
+        user.on(win::Failure, "Printer selected is not valid.")
             .act([] { QVERIFY(buttonsShown()); })
             .press("OK");
         user.on(Sheet)
@@ -203,7 +202,7 @@ class TestPrintFaults : public QObject {
         });
         user.press("Print");
         if (fails)
-            user.on("Pokrmák", "Printer selected is not valid.")
+            user.on(win::Failure, "Printer selected is not valid.")
                 .act([] { QVERIFY(buttonsShown()); })
                 .press("OK");
         // Usable afterwards: the dialog opens again, and the sheet can be dismissed.
@@ -232,10 +231,6 @@ class TestPrintFaults : public QObject {
     }
 };
 
-int main(int argc, char **argv) {
-    TPlatform platform(argc, argv);
-    TestPrintFaults test;
-    return QTest::qExec(&test, argc, argv);
-}
+POKRMAK_TEST_MAIN(TestPrintFaults)
 
 #include "test_print_faults.moc"

@@ -5,6 +5,7 @@
 
 #include "dishes/jidla.h"
 #include "faults.h"
+#include "fixtures.h"
 #include "forms/forms.h"
 #include "forms/sortedstrings.h"
 #include "scripted_user.h"
@@ -30,8 +31,7 @@
 using namespace faults;
 
 namespace {
-const QString Editor = QStringLiteral("Seznam jídel ");
-const QStringList ListFiles = {"maso.dat", "bezmasa.dat", "sladka.dat"};
+using win::Editor;
 
 // What a child's save reports: the failure's message, or "saved".
 std::string saveIn(const std::string &folder, const QByteArray &text) {
@@ -80,8 +80,7 @@ class TestSaveFaults : public QObject {
 
     // Every case in an empty folder of its own, so that anything a save leaves shows.
     void init() {
-        TPlatform::ResetApplication();
-        Application->SetTitle("Pokrmák"_cp);
+        freshRun();
         QString name = QString::fromLatin1(QTest::currentTestFunction());
         if (QTest::currentDataTag())
             name += '-' + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
@@ -89,7 +88,10 @@ class TestSaveFaults : public QObject {
         QDir(folder).removeRecursively();
         QVERIFY(QDir().mkpath(folder) && QDir::setCurrent(folder));
     }
-    void cleanup() { QDir::setCurrent(base); }
+    void cleanup() {
+        QDir::setCurrent(base);
+        VERIFY_NO_WINDOW_LEFT_OPEN();
+    }
 
     // A write that fails midway reports "Stream write error" and leaves the old file and
     // no temporary file: by a file size limit (whose signal must not end the process) or
@@ -190,7 +192,7 @@ class TestSaveFaults : public QObject {
             QCOMPARE(Jidla->PageControl1->ActivePageIndex(), tab);
         });
         user.act([&] { limit = std::make_unique<FileSizeLimit>(64 * 1024); }).click(button);
-        user.on("Pokrmák", "Stream write error.").act([&] { limit.reset(); }).press("OK");
+        user.on(win::Failure, "Stream write error.").act([&] { limit.reset(); }).press("OK");
         user.on(Editor).act([&] {
             QVERIFY(Jidla->Visible());
             for (int c = 0; c < 3; ++c) {
@@ -508,10 +510,6 @@ class TestSaveFaults : public QObject {
     }
 };
 
-int main(int argc, char **argv) {
-    TPlatform platform(argc, argv);
-    TestSaveFaults test;
-    return QTest::qExec(&test, argc, argv);
-}
+POKRMAK_TEST_MAIN(TestSaveFaults)
 
 #include "test_save_faults.moc"

@@ -1,6 +1,7 @@
 // The meal plan sheet on screen: its layout, the weekend rows of a five-day menu, the way
 // it is dismissed, and how its labels draw.
 
+#include "fixtures.h"
 #include "forms/forms.h"
 #include "scripted_user.h"
 #include "sheet/listek.h"
@@ -19,8 +20,7 @@
 #include <memory>
 
 namespace {
-const QString SheetTitle = QStringLiteral("Jídelní  Lístek");
-const QString WizardTitle = QStringLiteral("Průvodce vlastností pokrmáku");
+using namespace win;
 
 QWidget *widgetOf(const char *name) {
     return Listek->Widget()->findChild<QWidget *>(QString::fromLatin1(name));
@@ -70,16 +70,12 @@ struct StandInWizard {
 class TestListek : public QObject {
     Q_OBJECT
   private slots:
-    void init() {
-        TPlatform::ResetApplication();
-        Application->SetTitle("Pokrmák"_cp);
-        Pruvodce = nullptr;
-        Application->CreateForm(Listek);
-    }
+    void init() { freshSheet(); }
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     void window() {
         QWidget *w = Listek->Widget();
-        QCOMPARE(w->windowTitle(), SheetTitle);
+        QCOMPARE(w->windowTitle(), Sheet.title);
         QCOMPARE(w->size(), QSize(632, 436));
         QCOMPARE(w->palette().color(QPalette::Window), QColor(Qt::white));
         const Qt::WindowFlags flags = w->windowFlags();
@@ -159,8 +155,8 @@ class TestListek : public QObject {
         QFETCH(bool, closeBox);
         StandInWizard wizard;
         ScriptedUser user;
-        user.on(WizardTitle).click("Button1");
-        user.on(SheetTitle).act([&] {
+        user.on(Wizard).click("Button1");
+        user.on(Sheet).act([&] {
             QCOMPARE(Pruvodce->ModalResult(), int(mrCancel));
             QVERIFY(Pruvodce->Visible());
             QVERIFY(Pruvodce->Modal());
@@ -190,8 +186,8 @@ class TestListek : public QObject {
             Listek->ShowWeekend(false);
         };
         ScriptedUser user;
-        user.on(WizardTitle).click("Button1");
-        user.on(SheetTitle).act([&] {
+        user.on(Wizard).click("Button1");
+        user.on(Sheet).act([&] {
             QWidget *w = Listek->Widget();
             QCOMPARE(w->size(), QSize(632, 436));
             for (const char *name : {"Label11", "Label12", "Label18", "Label19"})
@@ -202,7 +198,7 @@ class TestListek : public QObject {
             QVERIFY(blank(shot, QRect(0, 318, 632, 80)));
             QVERIFY(!blank(shot, QRect(0, 278, 632, 20)));
         });
-        user.on(SheetTitle).click("Button2");
+        user.on(Sheet).click("Button2");
         Pruvodce->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
@@ -252,9 +248,5 @@ class TestListek : public QObject {
     }
 };
 
-int main(int argc, char **argv) {
-    TPlatform platform(argc, argv);
-    TestListek test;
-    return QTest::qExec(&test, argc, argv);
-}
+POKRMAK_TEST_MAIN(TestListek)
 #include "test_listek.moc"

@@ -2,6 +2,7 @@
 // and reading the pages back: the dialog's outcomes, the jobs, and what lands on paper.
 
 #include "cups_server.h"
+#include "fixtures.h"
 #include "forms/forms.h"
 #include "forms/printing.h"
 #include "pdf_reader.h"
@@ -20,8 +21,8 @@
 #include <memory>
 
 namespace {
-const QString SheetTitle = QStringLiteral("Jídelní  Lístek");
-const QString DialogTitle = QStringLiteral("Print");
+using namespace win;
+const Window &Dialog = PrintDialog;
 const QString NoPrinter = QStringLiteral("There is no default printer currently selected.");
 
 // The printable area on the generic PDF queue starts here, on A4 and Letter alike (its
@@ -129,12 +130,8 @@ class TestListekPrint : public QObject {
     }
     void cleanupTestCase() { server.reset(); }
 
-    void init() {
-        TPlatform::ResetApplication();
-        Application->SetTitle("Pokrmák"_cp);
-        Pruvodce = nullptr;
-        Application->CreateForm(Listek);
-    }
+    void init() { freshSheet(); }
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     // Without a current printer "Tisk" shows the failure and no dialog; the buttons are back
     // by the time the failure shows, and "Tisk" has the focus after it.
@@ -148,12 +145,12 @@ class TestListekPrint : public QObject {
         if (otherPrinter)
             QVERIFY2(!server->addPdfPrinter("Spare").isEmpty(), qPrintable(server->error()));
         ScriptedUser user;
-        user.on(SheetTitle).act(activated).click("Button1");
-        user.on("Pokrmák", NoPrinter).act([] { QVERIFY(buttonsShown()); }).press("OK");
+        user.on(Sheet).act(activated).click("Button1");
+        user.on(Failure, NoPrinter).act([] { QVERIFY(buttonsShown()); }).press("OK");
         // "Tisk" has the focus again: Enter tries once more instead of dismissing the sheet.
-        user.on(SheetTitle).act([] { QVERIFY(buttonsShown()); }).act(pressEnter);
-        user.on("Pokrmák", NoPrinter).press("OK");
-        user.on(SheetTitle).click("Button2");
+        user.on(Sheet).act([] { QVERIFY(buttonsShown()); }).act(pressEnter);
+        user.on(Failure, NoPrinter).press("OK");
+        user.on(Sheet).click("Button2");
         Listek->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         if (otherPrinter)
@@ -166,21 +163,21 @@ class TestListekPrint : public QObject {
         QVERIFY2(!queue("Sheet", true).isEmpty(), qPrintable(server->error()));
         const int jobsBefore = server->allJobs().size();
         ScriptedUser user;
-        user.on(SheetTitle).act(activated);
-        user.on(SheetTitle).click("Button1");
-        user.on(DialogTitle).act([] {
+        user.on(Sheet).act(activated);
+        user.on(Sheet).click("Button1");
+        user.on(Dialog).act([] {
             QVERIFY(buttonsHidden());
             QVERIFY(!Listek->FormEnabled());
             wholeDocumentOnly();
         });
-        user.on(DialogTitle).press("Cancel");
-        user.on(SheetTitle).act([] {
+        user.on(Dialog).press("Cancel");
+        user.on(Sheet).act([] {
             QVERIFY(buttonsShown());
             QVERIFY(Listek->FormEnabled());
         });
-        user.on(SheetTitle).act(pressEnter);
-        user.on(DialogTitle).press("Cancel");
-        user.on(SheetTitle).click("Button2");
+        user.on(Sheet).act(pressEnter);
+        user.on(Dialog).press("Cancel");
+        user.on(Sheet).click("Button2");
         Listek->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         QCOMPARE(server->allJobs().size(), jobsBefore);
@@ -201,11 +198,11 @@ class TestListekPrint : public QObject {
         };
         ScriptedUser user;
         for (int n = 0; n < 2; ++n) {
-            user.on(SheetTitle).click("Button1");
-            user.on(DialogTitle).press("Print");
-            user.on(SheetTitle).act(printed);
+            user.on(Sheet).click("Button1");
+            user.on(Dialog).press("Print");
+            user.on(Sheet).act(printed);
         }
-        user.on(SheetTitle).click("Button2");
+        user.on(Sheet).click("Button2");
         Listek->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         QCOMPARE(pages, QList<int>({1, 1}));
@@ -228,9 +225,9 @@ class TestListekPrint : public QObject {
         // Grey instead of white, so the picture's extent shows as ink.
         Listek->SetColor(RGB(192, 192, 192));
         ScriptedUser user;
-        user.on(SheetTitle).click("Button1");
-        user.on(DialogTitle).press("Print");
-        user.on(SheetTitle).click("Button2");
+        user.on(Sheet).click("Button1");
+        user.on(Dialog).press("Print");
+        user.on(Sheet).click("Button2");
         QFile::remove(pdf);
         Listek->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
@@ -275,8 +272,8 @@ class TestListekPrint : public QObject {
         QVERIFY(jobsDone());
         QFile::remove(other);
         ScriptedUser user;
-        user.on(SheetTitle).click("Button1");
-        user.on(DialogTitle).act([] {
+        user.on(Sheet).click("Button1");
+        user.on(Dialog).act([] {
             QWidget *dialog = ScriptedUser::topWindow();
             auto *printers = dialog->findChild<QComboBox *>("printers");
             auto *copies = dialog->findChild<QSpinBox *>("copies");
@@ -286,22 +283,22 @@ class TestListekPrint : public QObject {
             copies->setValue(2);
             wholeDocumentOnly();
         });
-        user.on(DialogTitle).press("Print");
-        user.on(SheetTitle).act([&] {
+        user.on(Dialog).press("Print");
+        user.on(Sheet).act([&] {
             QVERIFY(jobsDone());
             QCOMPARE(pdfPages(other), 2);
             QCOMPARE(AnsiToUtf8(Printer()->PrinterName()), std::string("Other"));
             QCOMPARE(Printer()->Copies(), 2);
         });
-        user.on(SheetTitle).click("Button1");
-        user.on(DialogTitle).act([] {
+        user.on(Sheet).click("Button1");
+        user.on(Dialog).act([] {
             QWidget *dialog = ScriptedUser::topWindow();
             QCOMPARE(dialog->findChild<QComboBox *>("printers")->currentText(),
                      QStringLiteral("Other"));
             QCOMPARE(dialog->findChild<QSpinBox *>("copies")->value(), 2);
         });
-        user.on(DialogTitle).press("Cancel");
-        user.on(SheetTitle).click("Button2");
+        user.on(Dialog).press("Cancel");
+        user.on(Sheet).click("Button2");
         Listek->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
@@ -328,24 +325,24 @@ class TestListekPrint : public QObject {
             QCOMPARE(QSize(Printer()->PageWidth(), Printer()->PageHeight()), page);
         };
         ScriptedUser user;
-        user.on(SheetTitle).act(remember).click("Button1");
-        user.on(DialogTitle).act([&] { choose(elsewhere, copies + 2); }).press("Cancel");
-        user.on(SheetTitle).act([&] { unchanged(start, copies); }).click("Button1");
-        user.on(DialogTitle).act([&] {
+        user.on(Sheet).act(remember).click("Button1");
+        user.on(Dialog).act([&] { choose(elsewhere, copies + 2); }).press("Cancel");
+        user.on(Sheet).act([&] { unchanged(start, copies); }).click("Button1");
+        user.on(Dialog).act([&] {
             dialogStartsWith(start, copies);
             choose(elsewhere, 2);
         });
-        user.on(DialogTitle).press("Print");
-        user.on(SheetTitle).act([&] {
+        user.on(Dialog).press("Print");
+        user.on(Sheet).act([&] {
             QVERIFY(jobsDone());
             printerIs(elsewhere, 2);
             remember();
         });
-        user.on(SheetTitle).click("Button1");
-        user.on(DialogTitle).act([&] { choose(start, 4); }).press("Cancel");
-        user.on(SheetTitle).act([&] { unchanged(elsewhere, 2); }).click("Button1");
-        user.on(DialogTitle).act([&] { dialogStartsWith(elsewhere, 2); }).press("Cancel");
-        user.on(SheetTitle).click("Button2");
+        user.on(Sheet).click("Button1");
+        user.on(Dialog).act([&] { choose(start, 4); }).press("Cancel");
+        user.on(Sheet).act([&] { unchanged(elsewhere, 2); }).click("Button1");
+        user.on(Dialog).act([&] { dialogStartsWith(elsewhere, 2); }).press("Cancel");
+        user.on(Sheet).click("Button2");
         Listek->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
@@ -356,8 +353,9 @@ class TestListekPrint : public QObject {
             QSKIP("runs in a Czech session (test_listek_print_cs)");
         QVERIFY2(!queue("Sheet", true).isEmpty(), qPrintable(server->error()));
         ScriptedUser user;
-        user.on(SheetTitle).click("Button1");
-        user.on(QStringLiteral("Tisk")).act([] {
+        user.on(Sheet).click("Button1");
+        user.on(Dialog).act([] {
+            QCOMPARE(ScriptedUser::topWindow()->windowTitle(), QStringLiteral("Tisk"));
             QStringList texts;
             for (auto *b : ScriptedUser::topWindow()->findChildren<QAbstractButton *>())
                 if (b->isVisible())
@@ -365,21 +363,17 @@ class TestListekPrint : public QObject {
             QVERIFY2(texts.contains("Tisk") && texts.contains("Zrušit"),
                      qPrintable(texts.join('|')));
         });
-        user.on(QStringLiteral("Tisk")).press("Zrušit");
-        user.on(SheetTitle).act([] {
+        user.on(Dialog).press("Zrušit");
+        user.on(Sheet).act([] {
             QCOMPARE(Listek->Button1->Caption(), "Tisk"_cp);
             QCOMPARE(Listek->Button2->Caption(), "Zrušit"_cp);
             QCOMPARE(Listek->Label1->Caption(), "Jídelní  lístek"_cp);
         });
-        user.on(SheetTitle).click("Button2");
+        user.on(Sheet).click("Button2");
         Listek->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
 };
 
-int main(int argc, char **argv) {
-    TPlatform platform(argc, argv);
-    TestListekPrint test;
-    return QTest::qExec(&test, argc, argv);
-}
+POKRMAK_TEST_MAIN(TestListekPrint)
 #include "test_listek_print.moc"

@@ -6,8 +6,9 @@
 #include "app/about.h"
 #include "app/hlf.h"
 #include "cups_server.h"
-#include "dishes/jidla.h"
 #include "dishes/confirmation.h"
+#include "dishes/jidla.h"
+#include "fixtures.h"
 #include "forms/edit.h"
 #include "forms/forms.h"
 #include "forms/pagecontrol.h"
@@ -35,7 +36,7 @@
 #include <memory>
 
 namespace {
-const QString SheetTitle = QStringLiteral("Jídelní  Lístek");
+using namespace win;
 
 // qt6ct's "darker" scheme (/usr/share/qt6ct/colors/darker.conf), role by role in
 // QPalette's order; disabled texts grey.
@@ -140,14 +141,8 @@ QList<QPair<QString, QRect>> textAreas(QWidget *window) {
     return areas;
 }
 
-void writeLists() {
-    const QByteArray names = "Gul\xe1\x9a\r\nSv\xed\xe8kov\xe1\r\n\xd8\xedzek\r\n";
-    for (const char *name : {"maso.dat", "bezmasa.dat", "sladka.dat"}) {
-        QFile f(QString::fromLatin1(name));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(names);
-    }
-}
+// What each of the three lists holds.
+const QByteArray Names = "Gul\xe1\x9a\r\nSv\xed\xe8kov\xe1\r\n\xd8\xedzek\r\n";
 
 void fillSheet() {
     Listek->SetValidFrom("1. 3. 2027"_cp);
@@ -212,16 +207,14 @@ class TestPalette : public QObject {
     // The sheet printed with the palette on the screen.
     Page print(const QString &palette) {
         usePalette(palette);
-        TPlatform::ResetApplication();
-        Pruvodce = nullptr;
-        Application->CreateForm(Listek);
+        freshSheet();
         fillSheet();
         const QString pdf = server->outputPath("Sheet");
         QFile::remove(pdf);
         ScriptedUser user;
-        user.on(SheetTitle).click("Button1");
-        user.on(QStringLiteral("Print")).press("Print");
-        user.on(SheetTitle).click("Button2");
+        user.on(Sheet).click("Button1");
+        user.on(PrintDialog).press("Print");
+        user.on(Sheet).click("Button2");
         Listek->ShowModal();
         Page page;
         if (!user.finished()) {
@@ -249,7 +242,7 @@ class TestPalette : public QObject {
             QVERIFY2(luminance(desktop.color(QPalette::Window).rgb()) <
                          luminance(desktop.color(QPalette::WindowText).rgb()),
                      qPrintable(desktop.color(QPalette::Window).name()));
-        writeLists();
+        QVERIFY(writeLists(Names, Names, Names));
         server = std::make_unique<CupsServer>();
         QVERIFY2(server->isRunning(), qPrintable(server->error()));
         QVERIFY2(!server->addPdfPrinter("Sheet", true).isEmpty(), qPrintable(server->error()));
@@ -259,11 +252,8 @@ class TestPalette : public QObject {
         QApplication::setPalette(desktop);
     }
 
-    void init() {
-        TPlatform::ResetApplication();
-        Application->SetTitle("Pokrmák"_cp);
-        Pruvodce = nullptr;
-    }
+    void init() { freshRun(); }
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     // Labels, captions, entries and list rows contrast at least 4.5:1 with what they lie
     // on, on the fixed white and sky blue as on the system's colours.
@@ -337,22 +327,5 @@ class TestPalette : public QObject {
     }
 };
 
-int main(int argc, char **argv) {
-    // "-x11" first: on an X server of the test's own (platform themes that need one).
-    std::unique_ptr<PrivateDisplay> display;
-    if (argc > 1 && std::strcmp(argv[1], "-x11") == 0) {
-        display = std::make_unique<PrivateDisplay>();
-        if (!display->error().isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(display->error()));
-            return 1;
-        }
-        std::memmove(argv + 1, argv + 2, sizeof *argv * std::size_t(argc - 1));
-        --argc;
-    }
-    // Before anything asks Qt for a printer, so that the machine's own never show.
-    CupsServer::pinEnvironment();
-    TPlatform platform(argc, argv);
-    TestPalette test;
-    return QTest::qExec(&test, argc, argv);
-}
+POKRMAK_TEST_MAIN(TestPalette)
 #include "test_palette.moc"

@@ -16,7 +16,7 @@ namespace {
 QString describe(QWidget *w) {
     if (!w)
         return QStringLiteral("no window");
-    QString s = QStringLiteral("window '%1'").arg(w->windowTitle());
+    QString s = QStringLiteral("window %1 ('%2')").arg(w->objectName(), w->windowTitle());
     if (auto *box = qobject_cast<QMessageBox *>(w))
         s += QStringLiteral(" with text '%1'").arg(box->text());
     return s;
@@ -53,14 +53,14 @@ ScriptedUser::~ScriptedUser() {
         Application->OnIdle = nullptr;
 }
 
-ScriptedUser &ScriptedUser::on(const QString &title, const QString &text) {
-    title_ = title;
+ScriptedUser &ScriptedUser::on(const Window &window, const QString &text) {
+    window_ = window.name;
     text_ = text;
     return *this;
 }
 
 ScriptedUser &ScriptedUser::add(QString what, std::function<void(QWidget *)> run) {
-    steps_.push_back({title_, text_, std::move(what), std::move(run)});
+    steps_.push_back({window_, text_, std::move(what), std::move(run)});
     return *this;
 }
 
@@ -164,7 +164,7 @@ QString ScriptedUser::failure() const {
     if (next_ < steps_.size())
         return QStringLiteral("the program ended before step %1 (%2 in '%3')")
             .arg(next_ + 1)
-            .arg(steps_[next_].what, steps_[next_].title);
+            .arg(steps_[next_].what, steps_[next_].window);
     return QString();
 }
 
@@ -179,18 +179,18 @@ void ScriptedUser::idle() {
         return;
     const Step &step = steps_[next_];
     QWidget *top = topWindow();
-    const bool titleOk = top && top->windowTitle() == step.title;
+    const bool windowOk = top && top->objectName() == step.window;
     const bool textOk = step.text.isNull() || (top && textOf(top) == step.text);
-    if (!titleOk || !textOk) {
+    if (!windowOk || !textOk) {
         // Window activation may trail the show by an event or two; give it a moment
         // before calling it wrong.
         if (++misses_ < 100) {
             QTimer::singleShot(10, qApp, [] {});
             return;
         }
-        failure_ = QStringLiteral("step %1 (%2): expected window '%3'%4, found %5")
+        failure_ = QStringLiteral("step %1 (%2): expected window %3%4, found %5")
                        .arg(next_ + 1)
-                       .arg(step.what, step.title,
+                       .arg(step.what, step.window,
                             step.text.isNull() ? QString()
                                                : QStringLiteral(" with text '%1'").arg(step.text),
                             describe(top));

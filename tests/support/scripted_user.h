@@ -6,8 +6,8 @@
 // found and ends every loop, so a test never hangs on an unexpected box.
 //
 //   ScriptedUser user;
-//   user.on("Warning", "Chyba při otevírání souboru :\nmaso.dat").press("OK");
-//   user.on("Pokrmák").click("Button2");
+//   user.on(win::Warning, "Chyba při otevírání souboru :\nmaso.dat").press("OK");
+//   user.on(win::Main).click("Button2");
 //   RunProgram();
 //   QVERIFY2(user.finished(), qPrintable(user.failure()));
 
@@ -19,6 +19,14 @@
 
 class QWidget;
 
+// A window as the script finds it: by its object name (a form's is its reference, e.g.
+// "HL_form"; message boxes are "WarningBox" and "FailureBox"), never by its title, which
+// two windows may share. The title is what the window shows, for tests that check it.
+struct Window {
+    QString name;
+    QString title;
+};
+
 class ScriptedUser {
   public:
     ScriptedUser();
@@ -26,9 +34,9 @@ class ScriptedUser {
     ScriptedUser(const ScriptedUser &) = delete;
     ScriptedUser &operator=(const ScriptedUser &) = delete;
 
-    // The window the following steps expect on top: its title and, for a message box,
-    // its text (a null text matches any).
-    ScriptedUser &on(const QString &title, const QString &text = QString());
+    // The window the following steps expect on top and, for a message box, its text (a
+    // null text matches any).
+    ScriptedUser &on(const Window &window, const QString &text = QString());
 
     // Clicks the centre of the named control (or at a point inside it) through the
     // window, so a window blocked by a modal one ignores it, as it ignores a real click.
@@ -62,7 +70,7 @@ class ScriptedUser {
 
   private:
     struct Step {
-        QString title;
+        QString window;
         QString text;
         QString what;
         std::function<void(QWidget *window)> run;
@@ -73,7 +81,7 @@ class ScriptedUser {
 
     std::vector<Step> steps_;
     std::size_t next_ = 0;
-    QString title_;
+    QString window_;
     QString text_;
     QString failure_;
     int misses_ = 0;

@@ -2,6 +2,7 @@
 // The day boxes of the wizard's kind page as the screen shows them: each caption sits on
 // the frame's top line, and the kind buttons stay where the layout puts them.
 
+#include "fixtures.h"
 #include "forms/forms.h"
 #include "forms/groupbox.h"
 #include "forms/pagecontrol.h"
@@ -17,12 +18,12 @@ class TestDayBoxes : public QObject {
     Q_OBJECT
   private slots:
     void init() {
-        TPlatform::ResetApplication();
-        Pruvodce = nullptr;
+        freshRun();
         Application->CreateForm(Pruvodce);
         Application->CreateForm(Listek);
         Pruvodce->PageControl1->SetActivePageIndex(2);
     }
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     void captionOnTheFrame_data() {
         QTest::addColumn<int>("day");
@@ -72,9 +73,5 @@ class TestDayBoxes : public QObject {
     }
 };
 
-int main(int argc, char **argv) {
-    TPlatform platform(argc, argv);
-    TestDayBoxes test;
-    return QTest::qExec(&test, argc, argv);
-}
+POKRMAK_TEST_MAIN(TestDayBoxes)
 #include "test_day_boxes.moc"

@@ -3,6 +3,7 @@
 
 #include "app/startup.h"
 #include "dishes/jidla.h"
+#include "fixtures.h"
 #include "forms/forms.h"
 #include "scripted_user.h"
 #include "sheet/listek.h"
@@ -19,10 +20,8 @@
 #include <utility>
 
 namespace {
-const QString MainTitle = QStringLiteral("Pokrmák");
-const QString WizardTitle = QStringLiteral("Průvodce vlastností pokrmáku");
-const QString SheetTitle = QStringLiteral("Jídelní  Lístek");
-const QString Files[3] = {"maso.dat", "bezmasa.dat", "sladka.dat"};
+using namespace win;
+const auto &Files = ListFiles;
 const QString Shortage[3] = {
     QStringLiteral("Málo jídel v seznamu Maso !\nRozšiřte seznam a spusťte průvodce znovu."),
     QStringLiteral(
@@ -37,39 +36,6 @@ QString utf8(const AnsiString &s) {
 QString caption(const TControl *c) {
     return utf8(c->Caption());
 }
-
-QByteArray readFile(const QString &name) {
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// Names of the three kinds, written as list files in their code page; the files' bytes
-// are kept to show that no run changes them.
-struct Lists {
-    QStringList names[3];
-    QByteArray bytes[3];
-
-    explicit Lists(const QStringList &maso, const QStringList &bezmasa, const QStringList &sladka)
-        : names{maso, bezmasa, sladka} {
-        for (int k = 0; k < 3; ++k) {
-            for (const QString &n : names[k])
-                bytes[k] += QByteArray::fromStdString(Utf8ToAnsi(n.toStdString())) + "\r\n";
-            QFile f(Files[k]);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(bytes[k]);
-        }
-    }
-    static QStringList numbered(const QString &stem, int count) {
-        QStringList l;
-        for (int i = 1; i <= count; ++i)
-            l << QStringLiteral("%1 %2").arg(stem).arg(i);
-        return l;
-    }
-    void verifyFilesUnchanged() const {
-        for (int k = 0; k < 3; ++k)
-            QCOMPARE(readFile(Files[k]), bytes[k]);
-    }
-};
 
 TStrings *runList(int kind) {
     return Jidla->List(DishCategory(kind))->Items();
@@ -95,7 +61,7 @@ QString kindButton(int day, int kind) {
 // The run's lists hold what the files held, less exactly what the sheet shows for the
 // given days and the dishes those replaced.
 using Replaced = std::vector<std::pair<int, QString>>;
-void verifyDrawn(const Lists &lists, const std::vector<std::pair<int, int>> &dayKinds,
+void verifyDrawn(const DishLists &lists, const std::vector<std::pair<int, int>> &dayKinds,
                  const Replaced &replaced = {}) {
     QStringList expected[3] = {lists.names[0], lists.names[1], lists.names[2]};
     for (auto [day, kind] : dayKinds) {
@@ -137,13 +103,10 @@ class TestPruvodce : public QObject {
     Q_OBJECT
   private slots:
     void init() {
-        TPlatform::ResetApplication();
-        Pruvodce = nullptr;
-        Listek = nullptr;
-        Jidla = nullptr;
-        for (const QString &f : Files)
-            QFile::remove(f);
+        freshRun();
+        removeLists();
     }
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     // Every control of the four pages where it belongs, with its text and font.
     void layout_data() {
@@ -199,7 +162,7 @@ class TestPruvodce : public QObject {
         // Creating the wizard touches neither the sheet nor the editor (not made yet).
         Application->CreateForm(Pruvodce);
         QWidget *window = Pruvodce->Widget();
-        QCOMPARE(window->windowTitle(), WizardTitle);
+        QCOMPARE(window->windowTitle(), Wizard.title);
         QCOMPARE(window->size(), QSize(449, 327));
         QWidget *w = window->findChild<QWidget *>(name);
         QVERIFY(w);
@@ -268,10 +231,9 @@ class TestPruvodce : public QObject {
         QFETCH(int, page);
         QFETCH(bool, back);
         QFETCH(QString, next);
-        Lists lists({"a"}, {"b"}, {"c"});
+        const DishLists lists({"a"}, {"b"}, {"c"});
         ScriptedUser user;
-        user.on(MainTitle).click("Button4");
-        user.on(WizardTitle);
+        QVERIFY(openWizard(user, lists));
         for (QChar p : presses)
             user.click(p == 'N' ? "Button1" : "Button2");
         user.act([=] { verifyPageState(page, back, next); });
@@ -280,7 +242,7 @@ class TestPruvodce : public QObject {
         user.key("PageControl1", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         user.act([=] { verifyPageState(page, back, next); });
         user.closeWindow();
-        user.on(MainTitle).act([] { QVERIFY(!Pruvodce->Visible()); }).click("Button2");
+        user.on(Main).act([] { QVERIFY(!Pruvodce->Visible()); }).click("Button2");
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
@@ -288,11 +250,11 @@ class TestPruvodce : public QObject {
     // Tab walks the page on show and the two buttons, round and round; the hidden tab
     // strip takes no turn.
     void tabWalksThePageAndTheButtons() {
-        Lists lists({"a"}, {"b"}, {"c"});
+        const DishLists lists({"a"}, {"b"}, {"c"});
         QStringList visited;
         ScriptedUser user;
-        user.on(MainTitle).click("Button4");
-        user.on(WizardTitle).click("Button1").click("Button1").click("Button1");
+        QVERIFY(openWizard(user, lists));
+        user.click("Button1").click("Button1").click("Button1");
         user.act([&] {
             Pruvodce->Edit1->SetFocus();
             for (int i = 0; i < 4; ++i) {
@@ -301,7 +263,7 @@ class TestPruvodce : public QObject {
             }
         });
         user.closeWindow();
-        user.on(MainTitle).click("Button2");
+        user.on(Main).click("Button2");
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         QCOMPARE(visited, QStringList({"Edit2", "Button1", "Button2", "Edit1"}));
@@ -310,13 +272,14 @@ class TestPruvodce : public QObject {
     // Seven days of three kinds, the dates, and the finish: the sheet comes up over the
     // still visible, disabled wizard, which is gone once the sheet is dismissed.
     void fullMenuAndFinish() {
-        Lists lists({"Guláš", "Svíčková", "Řízek", "Pečeně", "Ptáček", "Sekaná", "Žebírka", "Kuře",
-                     "Kachna", "Karbanátek"},
-                    Lists::numbered("Bezmasé", 10), Lists::numbered("Sladké", 10));
+        const DishLists lists({"Guláš", "Svíčková", "Řízek", "Pečeně", "Ptáček", "Sekaná",
+                               "Žebírka", "Kuře", "Kachna", "Karbanátek"},
+                              DishLists::numbered("Bezmasé", 10),
+                              DishLists::numbered("Sladké", 10));
         std::vector<std::pair<int, int>> menu;
         ScriptedUser user;
-        user.on(MainTitle).click("Button4");
-        user.on(WizardTitle).click("Button1").click("Button1");
+        QVERIFY(openWizard(user, lists));
+        user.click("Button1").click("Button1");
         for (int d = 0; d < 7; ++d) {
             menu.push_back({d, d % 3});
             user.click(kindButton(d, d % 3));
@@ -329,7 +292,7 @@ class TestPruvodce : public QObject {
             QCOMPARE(caption(Listek->Label5), QString("7. červn"));
         });
         user.click("Button1");
-        user.on(SheetTitle).act([&] {
+        user.on(Sheet).act([&] {
             QVERIFY(Pruvodce->Visible() && Pruvodce->Widget()->isVisible());
             QVERIFY(!Pruvodce->FormEnabled());
             verifyPageState(3, true, "Dokončit"); // moves on only once the sheet is gone
@@ -338,11 +301,11 @@ class TestPruvodce : public QObject {
                 QVERIFY(dishField(d)->Visible());
         });
         user.press("Zrušit");
-        user.on(MainTitle).act([&] {
+        user.on(Main).act([&] {
             QVERIFY(!Pruvodce->Visible() && !Pruvodce->Widget()->isVisible());
             QVERIFY(!Listek->Visible());
             verifyPageState(0, false, "Další");
-            lists.verifyFilesUnchanged();
+            lists.verifyUnchanged();
         });
         user.click("Button2");
         RunProgram();
@@ -352,11 +315,12 @@ class TestPruvodce : public QObject {
     // Seven Maso names for seven Maso days empty the run's list; the eighth Maso draw
     // warns and ends the wizard without the sheet, keeping what was drawn before.
     void eighthDrawFromSevenWarnsAndEndsTheRun() {
-        Lists lists(Lists::numbered("Maso", 7), {"Bramboráky", "Rizoto"}, {"Lívance"});
+        const DishLists lists(DishLists::numbered("Maso", 7), {"Bramboráky", "Rizoto"},
+                              {"Lívance"});
         std::vector<std::pair<int, int>> menu;
         ScriptedUser user;
-        user.on(MainTitle).click("Button4");
-        user.on(WizardTitle).click("Button1").click("Button1");
+        QVERIFY(openWizard(user, lists));
+        user.click("Button1").click("Button1");
         for (int d = 0; d < 7; ++d) {
             menu.push_back({d, 0});
             user.click(kindButton(d, 0));
@@ -373,13 +337,13 @@ class TestPruvodce : public QObject {
             verifyDrawn(lists, menu, replaced);
         });
         user.click(kindButton(0, 0)); // and back to Maso: nothing left
-        user.on("Warning", Shortage[0]).press("OK");
-        user.on(MainTitle).act([&] {
+        user.on(Warning, Shortage[0]).press("OK");
+        user.on(Main).act([&] {
             QVERIFY(!Pruvodce->Visible());
             QVERIFY(Pruvodce->KindButtons[0][0]->Checked());
             QVERIFY(!Pruvodce->KindButtons[0][1]->Checked());
             verifyDrawn(lists, menu, replaced); // Monday keeps its Bezmasa dish
-            lists.verifyFilesUnchanged();
+            lists.verifyUnchanged();
         });
         user.click("Button2");
         RunProgram();
@@ -389,11 +353,11 @@ class TestPruvodce : public QObject {
     // A day's kind changed by mouse and by keyboard draws again; a replaced dish does not
     // return; the checked button does nothing; the next run has full lists again.
     void changingAKindDrawsAgain() {
-        Lists lists({"Guláš", "Řízek"}, {"Bramboráky", "Rizoto", "Halušky"}, {"Lívance"});
+        const DishLists lists({"Guláš", "Řízek"}, {"Bramboráky", "Rizoto", "Halušky"}, {"Lívance"});
         QString first;
         ScriptedUser user;
-        user.on(MainTitle).click("Button4");
-        user.on(WizardTitle).click("Button1").click("Button1");
+        QVERIFY(openWizard(user, lists));
+        user.click("Button1").click("Button1");
         user.click(kindButton(0, 0));
         user.act([&] {
             verifyDrawn(lists, {{0, 0}});
@@ -422,8 +386,8 @@ class TestPruvodce : public QObject {
             QCOMPARE(Pruvodce->PageControl1->ActivePageIndex(), 2);
         });
         user.closeWindow();
-        user.on(MainTitle).click("Button4");
-        user.on(WizardTitle).act([&] {
+        user.on(Main).click("Button4");
+        user.on(Wizard).act([&] {
             for (int k = 0; k < 3; ++k) {
                 QStringList all = lists.names[k];
                 all.sort();
@@ -432,7 +396,7 @@ class TestPruvodce : public QObject {
             QCOMPARE(caption(dishField(0)), QString());
         });
         user.closeWindow();
-        user.on(MainTitle).act([&] { lists.verifyFilesUnchanged(); }).click("Button2");
+        user.on(Main).act([&] { lists.verifyUnchanged(); }).click("Button2");
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
@@ -440,11 +404,12 @@ class TestPruvodce : public QObject {
     // Five days hide the weekend on both windows, seven bring it back with its dishes;
     // nothing goes back into the lists.
     void fiveDaysHideTheWeekendAndSevenRestoreIt() {
-        Lists lists(Lists::numbered("Maso", 5), Lists::numbered("Bezmasé", 5), {"Lívance"});
+        const DishLists lists(DishLists::numbered("Maso", 5), DishLists::numbered("Bezmasé", 5),
+                              {"Lívance"});
         const std::vector<std::pair<int, int>> weekend = {{5, 0}, {6, 1}};
         ScriptedUser user;
-        user.on(MainTitle).click("Button4");
-        user.on(WizardTitle).click("Button1").click("Button1");
+        QVERIFY(openWizard(user, lists));
+        user.click("Button1").click("Button1");
         user.click(kindButton(5, 0)).click(kindButton(6, 1));
         user.click("Button2").click("RadioButton1");
         user.act([&] {
@@ -463,7 +428,7 @@ class TestPruvodce : public QObject {
             verifyDrawn(lists, weekend);
         });
         user.closeWindow();
-        user.on(MainTitle).click("Button2");
+        user.on(Main).click("Button2");
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
@@ -483,19 +448,20 @@ class TestPruvodce : public QObject {
         QFETCH(bool, missing);
         QStringList names[3] = {{"Guláš"}, {"Rizoto"}, {"Lívance"}};
         names[kind].clear();
-        Lists lists(names[0], names[1], names[2]);
+        const DishLists lists(names[0], names[1], names[2]);
+        QVERIFY(lists.write());
         const QString loadWarning = QStringLiteral("Chyba při otevírání souboru :\n") + Files[kind];
         if (missing)
             QFile::remove(Files[kind]);
         ScriptedUser user;
         if (missing)
-            user.on("Warning", loadWarning).press("OK"); // the start-up editor
-        user.on(MainTitle).click("Button4");
+            user.on(Warning, loadWarning).press("OK"); // the start-up editor
+        user.on(Main).click("Button4");
         if (missing)
-            user.on("Warning", loadWarning).act([] { QVERIFY(!Pruvodce->Visible()); }).press("OK");
-        user.on(WizardTitle).click("Button1").click("Button1").click(kindButton(2, kind));
-        user.on("Warning", Shortage[kind]).press("OK");
-        user.on(MainTitle).act([&] {
+            user.on(Warning, loadWarning).act([] { QVERIFY(!Pruvodce->Visible()); }).press("OK");
+        user.on(Wizard).click("Button1").click("Button1").click(kindButton(2, kind));
+        user.on(Warning, Shortage[kind]).press("OK");
+        user.on(Main).act([&] {
             QVERIFY(!Pruvodce->Visible());
             QVERIFY(Pruvodce->KindButtons[2][kind]->Checked());
             QCOMPARE(caption(dishField(2)), QString());
@@ -510,7 +476,7 @@ class TestPruvodce : public QObject {
     // Only a list that has run out is a shortage: a draw that fails otherwise (here out of
     // memory as the drawn dish leaves the list) reaches the failure box and the wizard stays.
     void otherDrawFailureIsNoShortage() {
-        Lists lists({"Guláš"}, {"Rizoto"}, {"Lívance"});
+        const DishLists lists({"Guláš"}, {"Rizoto"}, {"Lívance"});
         // Told once the dish has left the list; outlives the editor that holds the list.
         static struct : TStringsObserver {
             bool armed = false;
@@ -522,29 +488,25 @@ class TestPruvodce : public QObject {
             }
         } failing;
         ScriptedUser user;
-        user.on(MainTitle).click("Button4");
-        user.on(WizardTitle).act([] {
+        QVERIFY(openWizard(user, lists));
+        user.act([] {
             failing.armed = true;
             Jidla->List(DishCategory::Maso)->Items()->SetObserver(&failing);
         });
         user.click("Button1").click("Button1").click(kindButton(0, 0));
-        user.on("Pokrmák", "Out of memory.").press("OK");
-        user.on(WizardTitle).act([] {
+        user.on(Failure, "Out of memory.").press("OK");
+        user.on(Wizard).act([] {
             QVERIFY(Pruvodce->Visible());
             QVERIFY(!failing.armed);
             QCOMPARE(caption(dishField(0)), QString("Guláš"));
             Pruvodce->Close();
         });
-        user.on(MainTitle).click("Button2");
+        user.on(Main).click("Button2");
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
 };
 
-int main(int argc, char **argv) {
-    TPlatform platform(argc, argv);
-    TestPruvodce t;
-    return QTest::qExec(&t, argc, argv);
-}
+POKRMAK_TEST_MAIN(TestPruvodce)
 
 #include "test_pruvodce.moc"

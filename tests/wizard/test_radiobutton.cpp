@@ -1,6 +1,7 @@
 // Radio buttons and group boxes: which user actions run a button's handler, and how
 // buttons group by their parent.
 
+#include "fixtures.h"
 #include "forms/forms.h"
 #include "forms/groupbox.h"
 #include "forms/radiobutton.h"
@@ -23,6 +24,7 @@ class TProbe : public TForm {
     static const FormLayout<TProbe> Layout;
 };
 TProbe *Probe = nullptr;
+const Window ProbeWindow{"Probe", "Probe"};
 
 const int Boxes[2] = {0, 1};
 const int Rows[3] = {0, 1, 2};
@@ -84,7 +86,8 @@ QStringList checkedNames() {
 class TestRadioButton : public QObject {
     Q_OBJECT
   private slots:
-    void init() { TPlatform::ResetApplication(); }
+    void init() { freshRun(); }
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     // Each row: what the user does, one step per item ("click X", "key X Down", "space X",
     // "toggle X" for a screen reader's Toggle action, "set X" for the program's own
@@ -138,7 +141,7 @@ class TestRadioButton : public QObject {
         ScriptedUser user;
         for (const QString &action : actions) {
             const QStringList w = action.split(' ');
-            user.on("Probe");
+            user.on(ProbeWindow);
             if (w[0] == "click") {
                 user.click(w[1]);
             } else if (w[0] == "space") {
@@ -157,7 +160,7 @@ class TestRadioButton : public QObject {
                 user.act([name = w[1], on] { button(name)->SetChecked(on); });
             }
         }
-        user.on("Probe").act([] { Probe->Close(); });
+        user.on(ProbeWindow).act([] { Probe->Close(); });
         Probe->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         QCOMPARE(Probe->clicks, clicks);
@@ -165,10 +168,6 @@ class TestRadioButton : public QObject {
     }
 };
 
-int main(int argc, char **argv) {
-    TPlatform platform(argc, argv);
-    TestRadioButton t;
-    return QTest::qExec(&t, argc, argv);
-}
+POKRMAK_TEST_MAIN(TestRadioButton)
 
 #include "test_radiobutton.moc"
