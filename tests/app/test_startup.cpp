@@ -53,6 +53,58 @@ const FormLayout<TProbe> TProbe::Layout = {
     .Controls = {control(FIELD(Button1), {10, 10, 80, 25}, "Go")
                      .tab(0)
                      .on(&TButton::OnClick, &TProbe::Button1Click)}};
+
+// A window whose layout cannot be built: its picture is not among the program's.
+class TBroken : public TForm {
+  public:
+    TImage *Image1 = nullptr;
+    static const FormLayout<TBroken> Layout;
+};
+TBroken *Broken = nullptr;
+
+const FormLayout<TBroken> TBroken::Layout = {
+    .Name = "Broken",
+    .Caption = "Broken",
+    .ClientWidth = 100,
+    .ClientHeight = 100,
+    .Controls = {control(FIELD(Image1), {0, 0, 50, 50}).set(&TImage::SetPicture, "missing")}};
+
+// Scripts the way from the main window to the named one, as a person opens it.
+void openFromMain(ScriptedUser &user, const QString &window) {
+    user.on(Main);
+    if (window == About.name)
+        user.click("BitBtn1");
+    if (window == Editor.name || window == Confirmation[0].name)
+        user.click("Button1");
+    if (window == Confirmation[0].name)
+        user.on(Editor).click("Button10"); // "Vymazat vše"
+    if (window == Wizard.name || window == Sheet.name)
+        user.click("Button4");
+    if (window == Sheet.name)
+        user.on(Wizard).click("Button1").click("Button1").click("Button1").click("Button1");
+    if (window == Warning.name)
+        user.act([] { WarningBox("Chyba"); });
+    if (window == Failure.name)
+        user.act([] { Application->ShowException("Chyba"); });
+}
+
+// Where the user is: the window on top, the wizard's page, the editor's meat dishes.
+QString whereTheUserIs() {
+    QWidget *top = ScriptedUser::topWindow();
+    if (!top)
+        return QStringLiteral("no window");
+    QString where = top->objectName();
+    if (Pruvodce && top == Pruvodce->Widget())
+        where += QStringLiteral(" page %1").arg(Pruvodce->PageControl1->ActivePageIndex());
+    if (Jidla && top == Jidla->Widget())
+        where += QStringLiteral(" maso %1").arg(Jidla->List(DishCategory::Maso)->Items()->Count());
+    return where;
+}
+
+// Where the window sends keys: the control it gives the focus, else the window itself.
+QString keysGoTo(QWidget *window) {
+    return (window->focusWidget() ? window->focusWidget() : window)->objectName();
+}
 // What the desktop shows of a window: its caption as the title, exactly, and the program's
 // icon; on X also as the window manager reads them from the window's properties.
 void showsAsItself(QWidget *window, const QString &caption) {
@@ -327,6 +379,156 @@ class TestStartup : public QObject {
             })
             .closeWindow();
         Probe->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
+    // CreateForm failing while the layout is built: the reference is cleared, no window is
+    // kept, and the failure passes on to the caller (no failure box).
+    void createFormFailsOnAMissingPicture() {
+        ScriptedUser user;
+        user.on(Failure).press("OK"); // must not be needed
+        try {
+            Application->CreateForm(Broken);
+            QFAIL("CreateForm built a window without its picture");
+        } catch (const Exception &e) {
+            QCOMPARE(e.Message, AnsiString("Picture missing not found"));
+        }
+        QCOMPARE(user.stepsDone(), std::size_t(0));
+        QCOMPARE(Broken, nullptr);
+        QVERIFY(Application->Forms().empty());
+        QCOMPARE(Application->MainForm(), nullptr);
+        // The next window is made as usual, and becomes the main one.
+        Application->CreateForm(Probe);
+        QCOMPARE(Application->MainForm(), static_cast<TForm *>(Probe));
+    }
+
+    // A disabled window cannot be shown modally; the others stay as they were.
+    void showModalOnADisabledWindowFails() {
+        Application->CreateForm(Inner);
+        Inner->Show();
+        Application->CreateForm(Probe);
+        Probe->SetEnabled(false);
+        ScriptedUser user;
+        user.on(ProbeWindow).closeWindow(); // must not be needed
+        try {
+            Probe->ShowModal();
+            QFAIL("a disabled window was shown modally");
+        } catch (const EInvalidOperation &e) {
+            QCOMPARE(e.Message, AnsiString("Cannot make a visible window modal"));
+        }
+        QCOMPARE(user.stepsDone(), std::size_t(0));
+        QVERIFY(!Probe->Visible() && !Probe->Widget()->isVisible());
+        QVERIFY(Inner->FormEnabled());
+        Inner->Hide();
+    }
+
+    // The quit request while a message box is open ends the box's loop and every loop
+    // under it; the handler that opened the box runs to its end.
+    void terminateEndsAMessageBox_data() {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("warning") << Warning.name;
+        QTest::newRow("failure") << Failure.name;
+    }
+    void terminateEndsAMessageBox() {
+        QFETCH(QString, box);
+        Application->CreateForm(Probe);
+        bool handlerDone = false;
+        Probe->onClick = [&] {
+            if (box == Warning.name)
+                WarningBox("Chyba");
+            else
+                Application->ShowException("Chyba");
+            handlerDone = true;
+        };
+        ScriptedUser user;
+        user.on(ProbeWindow).click("Button1");
+        user.on(Window{box, {}}).act([] { Application->Terminate(); });
+        // A box that outlives the request for a few rounds of the loop never ends by it.
+        for (int round = 0; round < 3; ++round)
+            user.act([] {});
+        user.press("OK");
+        const int result = Probe->ShowModal();
+        QVERIFY2(!user.finished(), "the box outlived the quit request");
+        QVERIFY(handlerDone);
+        QCOMPARE(result, int(mrCancel));
+        Application->Run(); // the quit flag ends the main loop at once
+        QVERIFY(Application->Terminated());
+    }
+
+    // What Escape and Enter do in each window as it opens, sent as the keyboard sends them.
+    // No window has a default or a cancel button: Enter presses the focused button, Escape
+    // does nothing; a message box's OK is both.
+    void escapeAndEnter_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("focus"); // where it sends keys as it opens
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("after"); // where the user is then
+        auto row = [](const Window &w, const char *focus, Qt::Key key, const QString &after) {
+            QTest::addRow("%s, %s", qPrintable(w.name), key == Qt::Key_Escape ? "Escape" : "Enter")
+                << w.name << QString::fromUtf8(focus) << int(key) << after;
+        };
+        row(Main, "Button4", Qt::Key_Escape, Main.name);
+        row(Main, "Button4", Qt::Key_Return, Wizard.name + " page 0");
+        row(About, "Button1", Qt::Key_Escape, About.name);
+        row(About, "Button1", Qt::Key_Return, Main.name);
+        // The editor opens with no control focused: its keys go to the window.
+        row(Editor, "Jidla", Qt::Key_Escape, Editor.name + " maso 1");
+        row(Editor, "Jidla", Qt::Key_Return, Editor.name + " maso 1");
+        row(Confirmation[0], "Button1", Qt::Key_Escape, Confirmation[0].name);
+        row(Confirmation[0], "Button1", Qt::Key_Return, Editor.name + " maso 0"); // "Ano"
+        row(Wizard, "Button1", Qt::Key_Escape, Wizard.name + " page 0");
+        row(Wizard, "Button1", Qt::Key_Return, Wizard.name + " page 1");
+        row(Sheet, "Button1", Qt::Key_Escape, Sheet.name);
+        row(Sheet, "Button1", Qt::Key_Return, Failure.name); // no printer here
+        row(Warning, "WarningBox", Qt::Key_Escape, Main.name);
+        row(Warning, "WarningBox", Qt::Key_Return, Main.name);
+        row(Failure, "FailureBox", Qt::Key_Escape, Main.name);
+        row(Failure, "FailureBox", Qt::Key_Return, Main.name);
+    }
+    void escapeAndEnter() {
+        QFETCH(QString, window);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, after);
+        QVERIFY(writeLists());
+        ScriptedUser user;
+        openFromMain(user, window);
+        QString focused, reached;
+        user.on(Window{window, {}}).act([&, key] {
+            focused = keysGoTo(ScriptedUser::topWindow());
+            QTest::keyClick(ScriptedUser::topWindow()->windowHandle(), Qt::Key(key));
+        });
+        // The next idle moment, wherever the key led: look, then leave the program.
+        user.on(Window{}).act([&] {
+            reached = whereTheUserIs();
+            Application->Terminate();
+        });
+        RunProgram();
+        QCOMPARE(focused, focus);
+        QCOMPARE(reached, after);
+    }
+
+    // Message boxes are centred on the desktop by their outer frame, as the windows are.
+    void messageBoxesAreCentred_data() {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("warning") << Warning.name;
+        QTest::newRow("failure") << Failure.name;
+    }
+    void messageBoxesAreCentred() {
+        QFETCH(QString, box);
+        ScriptedUser user;
+        user.on(Window{box, {}})
+            .act([] {
+                const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
+                const QRect frame = ScriptedUser::topWindow()->frameGeometry();
+                QCOMPARE(frame.x(), (desk.width() - frame.width()) / 2);
+                QCOMPARE(frame.y(), (desk.height() - frame.height()) / 2);
+            })
+            .press("OK");
+        if (box == Warning.name)
+            WarningBox("Chyba při otevírání souboru :\nmaso.dat");
+        else
+            Application->ShowException("Cannot create file maso.dat");
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
 };

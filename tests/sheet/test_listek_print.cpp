@@ -373,6 +373,26 @@ class TestListekPrint : public QObject {
         Listek->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
+
+    // The quit request while the print dialog is open ends the dialog's loop and the
+    // sheet's: nothing is printed.
+    void terminateEndsThePrintDialog() {
+        QVERIFY2(!queue("Sheet", true).isEmpty(), qPrintable(server->error()));
+        QVERIFY(jobsDone());
+        const int jobsBefore = server->allJobs().size();
+        ScriptedUser user;
+        user.on(Sheet).click("Button1");
+        user.on(Dialog).act([] { Application->Terminate(); });
+        // A dialog that outlives the request for a few rounds of the loop never ends by it.
+        for (int round = 0; round < 3; ++round)
+            user.act([] {});
+        user.press("Cancel");
+        const int result = Listek->ShowModal();
+        QVERIFY2(!user.finished(), "the dialog outlived the quit request");
+        QCOMPARE(result, int(mrCancel));
+        QVERIFY(!Listek->Visible());
+        QCOMPARE(server->allJobs().size(), jobsBefore);
+    }
 };
 
 POKRMAK_TEST_MAIN(TestListekPrint)

@@ -179,7 +179,7 @@ void ScriptedUser::idle() {
         return;
     const Step &step = steps_[next_];
     QWidget *top = topWindow();
-    const bool windowOk = top && top->objectName() == step.window;
+    const bool windowOk = top && (step.window.isEmpty() || top->objectName() == step.window);
     const bool textOk = step.text.isNull() || (top && textOf(top) == step.text);
     if (!windowOk || !textOk) {
         // Window activation may trail the show by an event or two; give it a moment

@@ -35,7 +35,7 @@ class ScriptedUser {
     ScriptedUser &operator=(const ScriptedUser &) = delete;
 
     // The window the following steps expect on top and, for a message box, its text (a
-    // null text matches any).
+    // null text matches any). Window{} takes whichever window is on top.
     ScriptedUser &on(const Window &window, const QString &text = QString());
 
     // Clicks the centre of the named control (or at a point inside it) through the
