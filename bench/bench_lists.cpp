@@ -5,9 +5,9 @@
 // sort keys, sort, fill the list), the sort alone per thread count, and saving (build
 // the text, write, sync, rename) next to a plain unsynced write for comparison.
 
-#include "forms/collation.h"
-#include "forms/sortedstrings.h"
-#include "forms/textfile.h"
+#include "core/collation.h"
+#include "core/sortedstrings.h"
+#include "core/textfile.h"
 
 #include <algorithm>
 #include <chrono>

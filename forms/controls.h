@@ -3,7 +3,7 @@
 // widget underneath, whose object name is the control's name, so tests and screen readers
 // find what the user sees; no Qt type shows in this header.
 
-#include "classes.h"
+#include "core/classes.h"
 
 #include <cstdint>
 #include <memory>

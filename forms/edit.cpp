@@ -1,6 +1,6 @@
 #include "edit.h"
 
-#include "codepage.h"
+#include "core/codepage.h"
 #include "qtbridge.h"
 
 #include <QApplication>

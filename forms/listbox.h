@@ -3,7 +3,7 @@
 // from it, so a list of a million names costs no second copy and opens as fast as it loads.
 
 #include "controls.h"
-#include "sortedstrings.h"
+#include "core/sortedstrings.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "collation.h"
+#include "core/collation.h"
 
-#include "codepage.h"
-#include "system.h"
+#include "core/codepage.h"
+#include "core/system.h"
 
 #include <sched.h>
 #include <unicode/ucol.h>

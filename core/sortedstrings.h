@@ -3,7 +3,7 @@
 // a new name after the names equal to it. The list box's view reads the names from here;
 // there is no second copy of them.
 
-#include "classes.h"
+#include "core/classes.h"
 
 #include <cstdint>
 #include <memory>

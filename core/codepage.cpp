@@ -1,5 +1,5 @@
 // The Windows-1250 code page: bytes below 0x80 are ASCII; the table holds 0x80 .. 0xFF.
-#include "codepage.h"
+#include "core/codepage.h"
 
 namespace cp1250 {
 namespace {
@@ -34,5 +34,21 @@ int fromUnicode(char32_t ch) {
         if (High[i] == ch)
             return 0x80 + i;
     return -1;
+}
+
+std::string FromUnicode(std::span<const char32_t> text, bool *ok) {
+    std::string out;
+    out.reserve(text.size());
+    bool good = true;
+    for (char32_t ch : text) {
+        int b = fromUnicode(ch);
+        if (b < 0)
+            good = false;
+        else
+            out.push_back(char(b));
+    }
+    if (ok)
+        *ok = good;
+    return out;
 }
 } // namespace cp1250

@@ -1,7 +1,7 @@
-#include "sortedstrings.h"
+#include "core/sortedstrings.h"
 
-#include "collation.h"
-#include "textfile.h"
+#include "core/collation.h"
+#include "core/textfile.h"
 
 #include <algorithm>
 #include <cstring>
