@@ -90,6 +90,9 @@ class TControl : public TObject {
     void Rename(const AnsiString &name) { name_ = name; }
     // The Visible property alone, for containers that show and hide the widget themselves.
     void SetVisibleFlag(bool visible) { visible_ = visible; }
+    // The Enabled property alone, for a window: its input is blocked by the modal window
+    // over it, not by disabling its widget.
+    void SetEnabledFlag(bool enabled) { enabled_ = enabled; }
 
     AnsiString caption_;
 

@@ -2,6 +2,7 @@
 
 #include "desktopframe.h"
 #include "modal.h"
+#include "printing.h"
 #include "qtbridge.h"
 #include "screenreader.h"
 #include "widgets.h"
@@ -231,11 +232,15 @@ void TForm::CaptionChanged() {
 
 void TForm::SetEnabled(bool enabled) {
     // Input is blocked by the modal window itself; the flag is what the program sees.
-    enabled_ = enabled;
+    SetEnabledFlag(enabled);
 }
 
 void TForm::SetModalResult(int result) {
     modalResult_ = result;
+}
+
+void TForm::Print() {
+    Printer()->PrintForm(*this);
 }
 
 void TForm::PlaceOnDesktop() {
@@ -286,7 +291,7 @@ void TForm::Hide() {
 }
 
 int TForm::ShowModal() {
-    if (Visible() || !enabled_ || modal_)
+    if (Visible() || !Enabled() || modal_)
         throw EInvalidOperation("Cannot make a visible window modal");
     QPointer<QWidget> before = QApplication::activeWindow();
     bool wasActive = false;

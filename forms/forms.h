@@ -41,7 +41,7 @@ class TForm : public TWinControl {
     // Windows are enabled or disabled as a whole while a modal window is over them; input
     // to a disabled window is blocked.
     void SetEnabled(bool enabled) override;
-    bool FormEnabled() const { return enabled_; }
+    bool FormEnabled() const { return Enabled(); }
 
     TColor Color() const { return color_; }
     void SetColor(TColor color);
@@ -73,7 +73,6 @@ class TForm : public TWinControl {
     TColor color_ = clBtnFace;
     int modalResult_ = mrNone;
     bool modal_ = false;
-    bool enabled_ = true;
     bool placed_ = false;
     bool readAsText_ = false;
 };

@@ -262,6 +262,47 @@ int TPrinter::YPixelsPerInch() const {
 }
 
 // ---------------------------------------------------------------------------------------
+// A window on paper
+
+void TPrinter::PrintForm(TForm &form) {
+    TPrinter &printer = *this;
+    QWidget *window = form.Widget();
+    const QSize size = window->size();
+
+    // Recorded, not rasterised: the page gets the texts as text at the printer's own
+    // resolution instead of a stretched screen bitmap. Recorded before the job starts,
+    // because Qt cannot take back a CUPS job once begun: a failure here prints nothing.
+    QPicture picture;
+    {
+        PrintColors paper(window, form.Color());
+        QPainter recorder(&picture);
+        window->render(&recorder, QPoint(), QRegion(QRect(QPoint(), size)),
+                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+
+    printer.BeginDoc();
+    try {
+        QPainter &canvas = printer.d_->canvas;
+        const double formDpiX = window->logicalDpiX(), formDpiY = window->logicalDpiY();
+        const int width = int(std::lround(size.width() * printer.XPixelsPerInch() / formDpiX));
+        const int height = int(std::lround(size.height() * printer.YPixelsPerInch() / formDpiY));
+        // A picture replays scaled by the device's resolution over its own; the rest of
+        // the way to whole printer pixels is ours.
+        const double replayX = double(canvas.device()->logicalDpiX()) / picture.logicalDpiX();
+        const double replayY = double(canvas.device()->logicalDpiY()) / picture.logicalDpiY();
+        canvas.save();
+        canvas.setClipRect(QRect(0, 0, width, height));
+        canvas.scale(width / (size.width() * replayX), height / (size.height() * replayY));
+        canvas.drawPicture(0, 0, picture);
+        canvas.restore();
+        printer.EndDoc();
+    } catch (...) {
+        printer.Abort();
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // TPrintDialog
 
 TPrintDialog::TPrintDialog(TWinControl *owner, AnsiString name) : name_(std::move(name)) {
@@ -308,45 +349,4 @@ bool TPrintDialog::Execute() {
     printer.UsePrintableArea();
     printer.SetCopies(copies);
     return true;
-}
-
-// ---------------------------------------------------------------------------------------
-// TForm::Print
-
-void TForm::Print() {
-    TPrinter &printer = *Printer();
-    QWidget *window = Widget();
-    const QSize size = window->size();
-
-    // Recorded, not rasterised: the page gets the texts as text at the printer's own
-    // resolution instead of a stretched screen bitmap. Recorded before the job starts,
-    // because Qt cannot take back a CUPS job once begun: a failure here prints nothing.
-    QPicture picture;
-    {
-        PrintColors paper(window, Color());
-        QPainter recorder(&picture);
-        window->render(&recorder, QPoint(), QRegion(QRect(QPoint(), size)),
-                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    }
-
-    printer.BeginDoc();
-    try {
-        QPainter &canvas = printer.d_->canvas;
-        const double formDpiX = window->logicalDpiX(), formDpiY = window->logicalDpiY();
-        const int width = int(std::lround(size.width() * printer.XPixelsPerInch() / formDpiX));
-        const int height = int(std::lround(size.height() * printer.YPixelsPerInch() / formDpiY));
-        // A picture replays scaled by the device's resolution over its own; the rest of
-        // the way to whole printer pixels is ours.
-        const double replayX = double(canvas.device()->logicalDpiX()) / picture.logicalDpiX();
-        const double replayY = double(canvas.device()->logicalDpiY()) / picture.logicalDpiY();
-        canvas.save();
-        canvas.setClipRect(QRect(0, 0, width, height));
-        canvas.scale(width / (size.width() * replayX), height / (size.height() * replayY));
-        canvas.drawPicture(0, 0, picture);
-        canvas.restore();
-        printer.EndDoc();
-    } catch (...) {
-        printer.Abort();
-        throw;
-    }
 }

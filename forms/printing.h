@@ -46,6 +46,9 @@ class TPrinter : public TObject {
     friend class TPrintDialog;
     friend class TForm;
     TPrinter();
+    // TForm::Print: the window's client area as it looks, scaled by the printer's
+    // resolution over the screen's, onto one page.
+    void PrintForm(TForm &form);
     // Margins at the printer's minimum, so the painter's origin is the printable area's
     // top-left corner whatever margins Qt carried over from before.
     void UsePrintableArea();

@@ -11,6 +11,8 @@
 #include <QWidget>
 
 namespace forms {
+// The widget property that points back at its control.
+extern const char *const ControlProperty;
 QColor toQColor(TColor color);
 // The program's one colour rule. The system's colours (clBtnFace, clWindowText) follow the
 // desktop's palette; a background the layout fixes (clWhite, clSkyBlue) keeps its colour
