@@ -4,7 +4,6 @@
 
 #include "controls.h"
 
-#include <any>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,7 +35,7 @@ class TForm : public TWinControl {
 
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int result);
-    bool Modal() const { return modal_; }
+    bool Modal() const;
 
     // Windows are enabled or disabled as a whole while a modal window is over them; input
     // to a disabled window is blocked.
@@ -72,7 +71,6 @@ class TForm : public TWinControl {
 
     TColor color_ = clBtnFace;
     int modalResult_ = mrNone;
-    bool modal_ = false;
     bool placed_ = false;
     bool readAsText_ = false;
 };
@@ -118,7 +116,8 @@ class TApplication : public TObject {
     bool terminated_ = false;
     bool idlePosted_ = false;
     int generation_;
-    std::any idleConnection_;
+    struct Idle; // the hook into Qt's event dispatcher behind OnIdle
+    std::unique_ptr<Idle> idle_;
     std::vector<std::unique_ptr<TForm>> forms_;
 };
 

@@ -334,12 +334,16 @@ bool TPrintDialog::Execute() {
         copies = box ? box->value() : printer.d_->device.copyCount();
         accepted = true;
     });
-    RunDialog(dialog, [&dialog] {
+    {
+        ModalSession session(dialog);
+        dialog.show();
         keepWholeDocument(dialog);
         if (auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers")))
             QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog,
                              [&dialog] { keepWholeDocument(dialog); });
-    });
+        dialog.activateWindow();
+        session.Run([&dialog] { return !dialog.isVisible(); }, [&dialog] { dialog.reject(); });
+    }
     if (!accepted) {
         // A cancelled dialog changes nothing.
         before.restore(printer.d_->device);
