@@ -302,6 +302,13 @@ TApplication::~TApplication() {
     // Newest first, so that no window outlives one it was shown over.
     while (!forms_.empty())
         forms_.pop_back();
+    printer_.reset();
+}
+
+TPrinter *TApplication::Printer() {
+    if (!printer_)
+        printer_.reset(new TPrinter);
+    return printer_.get();
 }
 
 void TApplication::SetTitle(const AnsiString &title) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TApplication;
+class TPrinter;
 template <class F> struct FormLayout;
 
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
@@ -108,7 +109,16 @@ class TApplication : public TObject {
 
     const std::vector<std::unique_ptr<TForm>> &Forms() const { return forms_; }
 
+    // The application's printer, made on first use; a new application object starts with
+    // a new one, as a new process would.
+    TPrinter *Printer();
+    // Shows the print dialog of TPrintDialog::Execute and answers whether the user
+    // confirmed it, leaving the choices on the printer. Empty: the system's print dialog.
+    // Tests put their own in.
+    std::function<bool(TPrinter &printer)> PrintDialogRunner;
+
   private:
+    friend class TPrintDialog;
     void Adopt(std::unique_ptr<TForm> form);
 
     AnsiString title_;
@@ -119,6 +129,7 @@ class TApplication : public TObject {
     struct Idle; // the hook into Qt's event dispatcher behind OnIdle
     std::unique_ptr<Idle> idle_;
     std::vector<std::unique_ptr<TForm>> forms_;
+    std::unique_ptr<TPrinter> printer_;
 };
 
 // The one application object of the process.

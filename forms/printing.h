@@ -1,9 +1,10 @@
 #pragma once
-// Printing: the process's single printer object and the system's print dialog.
+// Printing: the application's printer object and the system's print dialog.
 //
 // The printer remembers what the user chose in the last confirmed dialog (printer, its
-// settings, copies) for as long as the process runs, and every later dialog starts from it.
-// Until a dialog has been confirmed the current printer is the system's default printer.
+// settings, copies) for as long as the application object lives, and every later dialog
+// starts from it. Until a dialog has been confirmed the current printer is the system's
+// default printer.
 
 #include "forms.h"
 
@@ -41,8 +42,12 @@ class TPrinter : public TObject {
     int XPixelsPerInch() const;
     int YPixelsPerInch() const;
 
+    // Jobs go to a PDF file of this name instead of a printer, which then counts as chosen
+    // (tests, which need no print server so).
+    void SetOutputFile(const AnsiString &FileName);
+
   private:
-    friend TPrinter *Printer();
+    friend class TApplication;
     friend class TPrintDialog;
     friend class TForm;
     TPrinter();
@@ -57,7 +62,7 @@ class TPrinter : public TObject {
     State *d_;
 };
 
-// The process's single printer object, made on first use.
+// The current application's printer (TApplication::Printer).
 TPrinter *Printer();
 
 // The system's print dialog on the current printer, modal for the whole program. It offers
@@ -71,9 +76,10 @@ class TPrintDialog : public TObject {
     TPrintDialog &operator=(const TPrintDialog &) = delete;
 
     const AnsiString &Name() const { return name_; }
-    // Shows the dialog and waits; true when the user confirmed it, after which the choices
-    // are the current printer's. Raises EPrinter when there is no current printer, before
-    // anything is shown.
+    // Shows the dialog (through the application's PrintDialogRunner when it has one) and
+    // waits; true when the user confirmed it, after which the choices are the current
+    // printer's; a cancelled dialog leaves the printer as it was. Raises EPrinter when there is no
+    // current printer, before anything is shown.
     bool Execute();
 
   private:
