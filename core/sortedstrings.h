@@ -53,7 +53,6 @@ class TSortedStrings : public TStrings {
 
     // The most names the list takes; by default as many as memory allows.
     void SetCapacityLimit(int limit) { capacityLimit_ = limit < 0 ? 0 : limit; }
-    int CapacityLimit() const { return capacityLimit_; }
 
   protected:
     void AssignLines(const std::vector<std::string_view> &lines) override;

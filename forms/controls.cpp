@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
-#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +59,6 @@ TControl::~TControl() = default;
 void TControl::Attach(QWidget *widget) {
     widget_ = widget;
     widget->setObjectName(QString::fromLatin1(name_.c_str()));
-    widget->setProperty(ControlProperty, QVariant::fromValue<void *>(this));
     visible_ = true;
 }
 
@@ -114,7 +112,6 @@ void TControl::SetCaption(const AnsiString &caption) {
 }
 
 void TControl::SetHint(const AnsiString &hint, bool show) {
-    hint_ = hint;
     widget_->setToolTip(show ? toQt(hint) : QString());
     if (widget_->accessibleDescription().isEmpty())
         widget_->setAccessibleDescription(toQt(hint));

@@ -63,7 +63,6 @@ class TControl : public TObject {
 
     virtual AnsiString Caption() const { return caption_; }
     virtual void SetCaption(const AnsiString &caption);
-    AnsiString Hint() const { return hint_; }
     void SetHint(const AnsiString &hint, bool show = true);
     // What a screen reader calls the control where its caption does not say it (an entry
     // by its tab, a small radio button by its row and column).
@@ -100,7 +99,6 @@ class TControl : public TObject {
     friend class TWinControl;
     TWinControl *parent_;
     AnsiString name_;
-    AnsiString hint_;
     int tabOrder_ = -1;
     bool visible_ = true;
     bool enabled_ = true;

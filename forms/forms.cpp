@@ -182,10 +182,6 @@ void TForm::SetEnabled(bool enabled) {
     SetEnabledFlag(enabled);
 }
 
-void TForm::SetModalResult(int result) {
-    modalResult_ = result;
-}
-
 void TForm::Print() {
     Printer()->PrintForm(*this);
 }

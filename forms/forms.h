@@ -35,7 +35,6 @@ class TForm : public TWinControl {
     void Hide();
 
     int ModalResult() const { return modalResult_; }
-    void SetModalResult(int result);
     bool Modal() const;
 
     // Windows are enabled or disabled as a whole while a modal window is over them; input

@@ -19,7 +19,6 @@ class TListBox : public TControl {
     // The program's own choice of selection; raises no OnClick.
     void SetItemIndex(int index);
     void SetItemHeight(int height);
-    int ItemHeight() const;
 
     // Runs when the user changes the selection with the mouse or the keyboard, not when
     // the program changes it.

@@ -220,7 +220,6 @@ void TPrinter::BeginDoc() {
     if (!d_->toFile && printServerSilent())
         throw EPrinter("Printer selected is not valid");
     PrinterName();
-    d_->device.setDocName(toQt(Title));
     if (!d_->canvas.begin(&d_->device))
         throw EPrinter("Printer selected is not valid");
 }
@@ -238,10 +237,6 @@ void TPrinter::Abort() {
         return;
     d_->device.abort();
     d_->canvas.end();
-}
-
-bool TPrinter::Printing() const {
-    return d_->canvas.isActive();
 }
 
 int TPrinter::PageWidth() const {

@@ -14,9 +14,6 @@ class TPrinter : public TObject {
     TPrinter &operator=(const TPrinter &) = delete;
     ~TPrinter() override;
 
-    // The document name of the next job; nothing sets it, so jobs go out without a name.
-    AnsiString Title;
-
     // The name of the current printer. Raises EPrinter "There is no default printer
     // currently selected" when no printer has been chosen and the system names no default.
     AnsiString PrinterName();
@@ -34,7 +31,6 @@ class TPrinter : public TObject {
     // Ends the job after a failure. Qt's CUPS engine cannot withdraw a job once begun, so
     // whatever was drawn may still go out: prepare anything that can fail before BeginDoc.
     void Abort();
-    bool Printing() const;
 
     // The printable area in printer pixels, and the printer's pixels per inch.
     int PageWidth() const;

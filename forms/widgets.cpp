@@ -3,14 +3,11 @@
 
 #include <QApplication>
 #include <QPalette>
-#include <QVariant>
 
 #include <cmath>
 #include <cstring>
 
 namespace forms {
-const char *const ControlProperty = "forms.control";
-
 QColor toQColor(TColor color) {
     if (color == clBtnFace)
         return QApplication::palette().color(QPalette::Window);
@@ -91,9 +88,5 @@ QPixmap picture(const char *name) {
     if (p.isNull())
         throw Exception(FormatMessage("Picture %s not found", name));
     return p;
-}
-TControl *controlOf(const QWidget *widget) {
-    return widget ? static_cast<TControl *>(widget->property(ControlProperty).value<void *>())
-                  : nullptr;
 }
 } // namespace forms

@@ -11,8 +11,6 @@
 #include <QWidget>
 
 namespace forms {
-// The widget property that points back at its control.
-extern const char *const ControlProperty;
 QColor toQColor(TColor color);
 // The program's one colour rule. The system's colours (clBtnFace, clWindowText) follow the
 // desktop's palette; a background the layout fixes (clWhite, clSkyBlue) keeps its colour
@@ -37,6 +35,4 @@ QColor contrastingText(const QColor &background);
 QFont toQFont(const TFontDef &font, const QFont &base);
 // A picture of the program's resources by name ("icon", "food", "info").
 QPixmap picture(const char *name);
-// The control behind a widget, if the widget belongs to one.
-TControl *controlOf(const QWidget *widget);
 } // namespace forms
