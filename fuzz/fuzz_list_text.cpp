@@ -3,8 +3,8 @@
 // names stand in the list's own order; the one-sort bulk load puts them exactly where
 // inserting them one by one would; and writing the list and reading the written bytes
 // back gives the same list and the same bytes.
-#include "forms/collation.h"
-#include "forms/sortedstrings.h"
+#include "core/collation.h"
+#include "core/sortedstrings.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,9 +6,9 @@
 
 #include "dishes/jidla.h"
 #include "faults.h"
-#include "forms/collation.h"
+#include "core/collation.h"
 #include "forms/forms.h"
-#include "forms/sortedstrings.h"
+#include "core/sortedstrings.h"
 #include "scripted_user.h"
 
 #include <QDir>

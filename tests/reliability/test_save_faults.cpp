@@ -6,7 +6,7 @@
 #include "dishes/jidla.h"
 #include "faults.h"
 #include "forms/forms.h"
-#include "forms/sortedstrings.h"
+#include "core/sortedstrings.h"
 #include "scripted_user.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 // it is dismissed, and how its labels draw.
 
 #include "forms/forms.h"
+#include "forms/printing.h"
 #include "scripted_user.h"
 #include "sheet/listek.h"
 #include "wizard/pruvodce.h"
@@ -9,10 +10,12 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -146,6 +149,57 @@ class TestListek : public QObject {
         QVERIFY(!tisk->isDefault() && !zrusit->isDefault());
         QCOMPARE(Listek->Button1->TabOrder(), 0);
         QCOMPARE(Listek->Button2->TabOrder(), 1);
+    }
+
+    // "Tisk" through a print dialog that answers as the test says (no print server): only a
+    // confirmed dialog prints, one page; the buttons are away while the dialog is up, and a
+    // cancelled dialog leaves the printer's choices as they were.
+    void tiskPrintsOnlyWhenConfirmed_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void tiskPrintsOnlyWhenConfirmed() {
+        QFETCH(bool, confirm);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("sheet.pdf");
+        Printer()->SetOutputFile(Utf8ToAnsi(pdf.toStdString()));
+        int asked = 0;
+        Application->PrintDialogRunner = [&](TPrinter &printer) {
+            ++asked;
+            [] { QVERIFY(!Listek->Button1->Visible() && !Listek->Button2->Visible()); }();
+            printer.SetCopies(3); // as a user would pick it in the dialog
+            return confirm;
+        };
+        ScriptedUser user;
+        user.on(SheetTitle).click("Button1");
+        user.on(SheetTitle).act([] {
+            QVERIFY(Listek->Button1->Visible() && Listek->Button2->Visible());
+        });
+        user.on(SheetTitle).click("Button2");
+        Listek->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(asked, 1);
+        QCOMPARE(Printer()->Copies(), confirm ? 3 : 1);
+        QFile file(pdf);
+        QCOMPARE(file.exists(), confirm);
+        if (confirm) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY(bytes.startsWith("%PDF"));
+            QCOMPARE(bytes.count("/Type /Page\n"), 1);
+        }
+    }
+
+    // A new application object starts with a new printer: nothing chosen in the old one
+    // carries over.
+    void freshApplicationFreshPrinter() {
+        TPrinter *old = Printer();
+        old->SetOutputFile("unused.pdf");
+        old->SetCopies(2);
+        TPlatform::ResetApplication();
+        QCOMPARE(Printer()->Copies(), 1);
+        QVERIFY(!Application->PrintDialogRunner);
     }
 
     // Showing the sheet closes the wizard, which stays behind it until the sheet goes;

@@ -11,6 +11,7 @@
 #include "forms/edit.h"
 #include "forms/forms.h"
 #include "forms/pagecontrol.h"
+#include "forms/printing.h"
 #include "pdf_reader.h"
 #include "private_display.h"
 #include "scripted_user.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -197,8 +199,8 @@ constexpr int Dpi = 144;
 
 class TestPalette : public QObject {
     Q_OBJECT
-    std::unique_ptr<CupsServer> server;
-    QPalette desktop; // the palette the platform gave
+    QTemporaryDir paper; // where the printed pages go
+    QPalette desktop;    // the palette the platform gave
 
     void usePalette(const QString &name) {
         if (name == "classic")
@@ -209,27 +211,24 @@ class TestPalette : public QObject {
             QApplication::setPalette(desktop);
     }
 
-    // The sheet printed with the palette on the screen.
+    // The sheet printed with the palette on the screen, through a confirmed dialog, into a
+    // PDF file: what the page holds is the program's, not the print server's.
     Page print(const QString &palette) {
         usePalette(palette);
         TPlatform::ResetApplication();
         Pruvodce = nullptr;
         Application->CreateForm(Listek);
         fillSheet();
-        const QString pdf = server->outputPath("Sheet");
-        QFile::remove(pdf);
+        const QString pdf = paper.filePath(palette + ".pdf");
+        Printer()->SetOutputFile(Utf8ToAnsi(pdf.toStdString()));
+        Application->PrintDialogRunner = [](TPrinter &) { return true; };
         ScriptedUser user;
         user.on(SheetTitle).click("Button1");
-        user.on(QStringLiteral("Print")).press("Print");
         user.on(SheetTitle).click("Button2");
         Listek->ShowModal();
         Page page;
         if (!user.finished()) {
             qWarning("%s", qPrintable(user.failure()));
-            return page;
-        }
-        if (!server->waitForJobsDone()) {
-            qWarning("%s", qPrintable(server->error()));
             return page;
         }
         QString why;
@@ -250,14 +249,9 @@ class TestPalette : public QObject {
                          luminance(desktop.color(QPalette::WindowText).rgb()),
                      qPrintable(desktop.color(QPalette::Window).name()));
         writeLists();
-        server = std::make_unique<CupsServer>();
-        QVERIFY2(server->isRunning(), qPrintable(server->error()));
-        QVERIFY2(!server->addPdfPrinter("Sheet", true).isEmpty(), qPrintable(server->error()));
+        QVERIFY(paper.isValid());
     }
-    void cleanupTestCase() {
-        server.reset();
-        QApplication::setPalette(desktop);
-    }
+    void cleanupTestCase() { QApplication::setPalette(desktop); }
 
     void init() {
         TPlatform::ResetApplication();

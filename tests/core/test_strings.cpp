@@ -1,7 +1,7 @@
 // The list file format: how bytes are cut into names, how names are written, and how a
 // load fails.
 
-#include "forms/sortedstrings.h"
+#include "core/sortedstrings.h"
 
 #include <QDir>
 #include <QFile>

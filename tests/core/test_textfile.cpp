@@ -1,8 +1,8 @@
 // Writing a list file safely: all or nothing, links and permission bits kept, and the two
 // errors a save can raise. Every case runs on real files, also as root.
 
-#include "forms/system.h"
-#include "forms/textfile.h"
+#include "core/system.h"
+#include "core/textfile.h"
 
 #include <QDir>
 #include <QFile>
