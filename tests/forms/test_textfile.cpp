@@ -1,6 +1,7 @@
 // Writing a list file safely: all or nothing, links and permission bits kept, and the two
 // errors a save can raise. Every case runs on real files, also as root.
 
+#include "faults.h"
 #include "forms/system.h"
 #include "forms/textfile.h"
 
@@ -180,22 +181,30 @@ class TestTextFile : public QObject {
     void otherUser() {
         if (geteuid() != 0)
             QSKIP("needs root to act as another user; cannotCreate covers the current user");
-        writeFile("maso.dat", "old\r\n"); // root's, 0644, in root's 0755 folder
-        QVERIFY(chmod("maso.dat", 0644) == 0);
-        QVERIFY(seteuid(65534) == 0);
-        QStringList messages;
-        for (const char *name : {"maso.dat", "new.dat"}) {
-            try {
-                textfile::WriteWholeFile(name, NewText);
-                messages << "no error";
-            } catch (const EFCreateError &e) {
-                messages << QString::fromStdString(e.Message);
+        // Root's file, 0644, in root's 0755 folder, which the other user (nobody, in a child)
+        // can reach wherever the test runs.
+        const faults::SharedFolder made("pokrmak-other-user");
+        QVERIFY(made.isValid());
+        const QString file = made.path() + "/maso.dat";
+        writeFile(file, "old\r\n");
+        QVERIFY(chmod(QFile::encodeName(file), 0644) == 0);
+        const faults::ChildResult r = faults::runAsNobody(made.path(), [] {
+            std::string said;
+            for (const char *name : {"maso.dat", "new.dat"}) {
+                try {
+                    textfile::WriteWholeFile(name, NewText);
+                    said += "no error / ";
+                } catch (const EFCreateError &e) {
+                    said += e.Message + " / ";
+                }
             }
-        }
-        QVERIFY(seteuid(0) == 0);
-        QCOMPARE(messages,
-                 (QStringList{"Cannot create file maso.dat", "Cannot create file new.dat"}));
-        QCOMPARE(readFile("maso.dat"), QByteArray("old\r\n"));
+            return said;
+        });
+        QVERIFY2(r.exited, r.output.c_str());
+        QCOMPARE(QString::fromStdString(r.output),
+                 QStringLiteral("Cannot create file maso.dat / Cannot create file new.dat / "));
+        QCOMPARE(readFile(file), QByteArray("old\r\n"));
+        QCOMPARE(entries(made.path()), QStringList{"maso.dat"});
     }
 
     // A write that fails part way (here the file size limit, as a full disk would) leaves
