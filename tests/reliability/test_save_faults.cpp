@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -413,8 +414,12 @@ class TestSaveFaults : public QObject {
 
     // A child saves the three lists again and again (200,000 names in maso.dat) and is
     // killed at a random moment, many times over. After every kill each file holds exactly
-    // one of the two versions; a killed save's temporary file goes with the next save of
-    // that file, so there is never more than one per file, and none after normal saves.
+    // one of the two versions: the one its last finished save wrote, unless the kill fell in
+    // that file's own save, whose rename may or may not have happened. A killed save's
+    // temporary file goes with the next save of that file, so there is never more than one
+    // per file, and none after normal saves. The child reports each finished save, and each
+    // kill lands a random time after a random number of them, so that the kills reach both
+    // sides of a rename whatever the fork costs.
     void killedWhileSaving() {
         const int Rounds = 200;
         struct Version {
@@ -445,24 +450,52 @@ class TestSaveFaults : public QObject {
                                std::chrono::steady_clock::now() - start)
                                .count();
 
+        int held[3] = {0, 0, 0}; // the version each file holds
         int seen[2] = {0, 0}, roundsWithLeftovers = 0;
         QRandomGenerator random(20260101);
         for (int round = 0; round < Rounds; ++round) {
+            int reports[2];
+            QVERIFY(::pipe(reports) == 0);
             const pid_t pid = ::fork();
             QVERIFY(pid >= 0);
             if (pid == 0) {
+                ::close(reports[0]);
                 for (int v = 1;; v ^= 1)
-                    for (int c = 0; c < 3; ++c)
+                    for (int c = 0; c < 3; ++c) {
                         versions[v].lists[c].SaveToFile(ListFiles[c].toStdString());
+                        const char file = char(c);
+                        if (::write(reports[1], &file, 1) != 1)
+                            ::_exit(1);
+                    }
             }
+            ::close(reports[1]);
+            // Saves go maso, bezmasa, sladka, over and over; the first of each file writes B.
+            int finished[3] = {0, 0, 0}, reported = 0;
+            const auto readReport = [&] {
+                char file;
+                ssize_t n;
+                while ((n = ::read(reports[0], &file, 1)) < 0 && errno == EINTR) {
+                }
+                if (n == 1)
+                    ++finished[int(file)], ++reported;
+                return n == 1;
+            };
+            const int after = int(random.bounded(6));
+            bool alive = true;
+            while (alive && reported < after)
+                alive = readReport();
             std::this_thread::sleep_for(
-                std::chrono::microseconds(random.bounded(qint64(3 * cycle + 1000))));
+                std::chrono::microseconds(random.bounded(qint64(cycle + 1))));
             ::kill(pid, SIGKILL);
             int status;
             // Killed by us, not ended by a failure of its own.
             QVERIFY(::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) &&
                     WTERMSIG(status) == SIGKILL);
+            while (readReport()) {
+            }
+            ::close(reports[0]);
 
+            const int interrupted = reported % 3; // the save under way, or done but unreported
             for (int c = 0; c < 3; ++c) {
                 QFile f(ListFiles[c]);
                 QVERIFY(f.open(QIODevice::ReadOnly));
@@ -476,6 +509,16 @@ class TestSaveFaults : public QObject {
                                         .arg(round)
                                         .arg(ListFiles[c])
                                         .arg(now.size())));
+                const int saved = finished[c] == 0 ? held[c] : finished[c] % 2;
+                QVERIFY2(which == saved || c == interrupted,
+                         qPrintable(QStringLiteral("round %1: %2 holds version %3 after %4 "
+                                                   "finished saves of it, which wrote %5")
+                                        .arg(round)
+                                        .arg(ListFiles[c])
+                                        .arg(QChar('A' + which))
+                                        .arg(finished[c])
+                                        .arg(QChar('A' + saved))));
+                held[c] = which;
                 if (c == 0)
                     ++seen[which];
             }
@@ -493,6 +536,8 @@ class TestSaveFaults : public QObject {
         qInfo("%d kills: maso.dat held version A %d times, version B %d times; after %d kills a "
               "temporary file was there; one save of the three files took %lld us",
               Rounds, seen[0], seen[1], roundsWithLeftovers, static_cast<long long>(cycle));
+        // Both sides of the rename were reached, or the rounds proved nothing.
+        QVERIFY2(seen[0] > 0 && seen[1] > 0, "every kill left maso.dat with the same version");
 
         // The files load as one of the versions and take a normal save.
         for (int c = 0; c < 3; ++c) {
