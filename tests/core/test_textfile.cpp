@@ -1,5 +1,7 @@
-// Writing a list file safely: all or nothing, links and permission bits kept, and the two
-// errors a save can raise. Every case runs on real files, also as root.
+// Writing a list file safely: a new file, a replaced one with its permission bits, the
+// rewrite in place where the folder takes no new file, and the leftovers of killed saves.
+// Every case runs on real files, also as root. Links, refusals and failing writes, with
+// the ways such faults arise, are the reliability tests' (test_save_faults).
 
 #include "core/system.h"
 #include "core/textfile.h"
@@ -89,132 +91,6 @@ class TestTextFile : public QObject {
         QCOMPARE(readFile("maso.dat"), QByteArray::fromStdString(NewText));
         QCOMPARE(modeOf("maso.dat"), mode_t(0640));
         QVERIFY(before.st_ino != after.st_ino);
-        QCOMPARE(entries("."), QStringList{"maso.dat"});
-    }
-
-    void links_data() {
-        QTest::addColumn<QString>("target");   // what maso.dat points to
-        QTest::addColumn<QString>("realFile"); // the file that gets the text
-        QTest::newRow("same folder") << "real.dat"
-                                     << "real.dat";
-        QTest::newRow("other folder") << "data/real.dat"
-                                      << "data/real.dat";
-        QTest::newRow("chain") << "data/hop.dat"
-                               << "data/real.dat";
-        QTest::newRow("dangling") << "data/new.dat"
-                                  << "data/new.dat";
-    }
-    // A link stays a link; the file at its end gets the text, and the temporary file
-    // lives beside that file (no rename across folders).
-    void links() {
-        QFETCH(QString, target);
-        QFETCH(QString, realFile);
-        QVERIFY(QDir().mkdir("data"));
-        writeFile("real.dat", "old\r\n");
-        writeFile("data/real.dat", "old\r\n");
-        QVERIFY(symlink("real.dat", "data/hop.dat") == 0); // relative to data/
-        QVERIFY(symlink(target.toLocal8Bit(), "maso.dat") == 0);
-        textfile::WriteWholeFile("maso.dat", NewText);
-        QVERIFY(QFileInfo("maso.dat").isSymLink());
-        QCOMPARE(QFile::symLinkTarget("maso.dat"), QDir::current().absoluteFilePath(target));
-        QCOMPARE(readFile(realFile), QByteArray::fromStdString(NewText));
-        QVERIFY(!entries(".").join(' ').contains(".tmp"));
-        QVERIFY(!entries("data").join(' ').contains(".tmp"));
-    }
-
-    void cannotCreate_data() {
-        QTest::addColumn<QString>("setup");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("read-only file") << "read-only file"
-                                        << "maso.dat";
-        QTest::newRow("read-only file, Czech name") << "read-only file"
-                                                    << "sladká.dat";
-        QTest::newRow("link to a read-only file") << "link to read-only"
-                                                  << "maso.dat";
-        QTest::newRow("new file in a read-only folder") << "empty read-only folder"
-                                                        << "ro/maso.dat";
-        QTest::newRow("folder in its place") << "folder"
-                                             << "maso.dat";
-        QTest::newRow("pipe in its place") << "fifo"
-                                           << "maso.dat";
-        QTest::newRow("no such folder") << "none"
-                                        << "nosuch/maso.dat";
-    }
-    // "Cannot create file" with the name as given; nothing changes on disk. A file or
-    // folder without write bits refuses even root.
-    void cannotCreate() {
-        QFETCH(QString, setup);
-        QFETCH(QString, name);
-        const QByteArray path = name.toUtf8();
-        if (setup == "read-only file") {
-            writeFile(name, "old\r\n");
-            QVERIFY(chmod(path, 0444) == 0);
-        } else if (setup == "link to read-only") {
-            writeFile("real.dat", "old\r\n");
-            QVERIFY(chmod("real.dat", 0444) == 0);
-            QVERIFY(symlink("real.dat", path) == 0);
-        } else if (setup == "empty read-only folder") {
-            QVERIFY(QDir().mkdir("ro"));
-            QVERIFY(chmod("ro", 0555) == 0);
-        } else if (setup == "folder") {
-            QVERIFY(QDir().mkdir(name));
-        } else if (setup == "fifo") {
-            QVERIFY(mkfifo(path, 0644) == 0);
-        }
-        const QStringList before = entries(".") + entries("ro");
-        const QByteArray oldBytes = readFile(name);
-
-        const AnsiString fileName = Utf8ToAnsi(path.toStdString());
-        try {
-            textfile::WriteWholeFile(fileName, NewText);
-            QFAIL("no error");
-        } catch (const EFCreateError &e) {
-            QCOMPARE(e.Message, "Cannot create file " + fileName);
-        }
-        QCOMPARE(entries(".") + entries("ro"), before);
-        QCOMPARE(readFile(name), oldBytes);
-    }
-
-    // Without root's privilege the kernel's own checks decide: a file the user may not
-    // write, and a folder the user may not create files in.
-    void otherUser() {
-        if (geteuid() != 0)
-            QSKIP("needs root to act as another user; cannotCreate covers the current user");
-        writeFile("maso.dat", "old\r\n"); // root's, 0644, in root's 0755 folder
-        QVERIFY(chmod("maso.dat", 0644) == 0);
-        QVERIFY(seteuid(65534) == 0);
-        QStringList messages;
-        for (const char *name : {"maso.dat", "new.dat"}) {
-            try {
-                textfile::WriteWholeFile(name, NewText);
-                messages << "no error";
-            } catch (const EFCreateError &e) {
-                messages << QString::fromStdString(e.Message);
-            }
-        }
-        QVERIFY(seteuid(0) == 0);
-        QCOMPARE(messages,
-                 (QStringList{"Cannot create file maso.dat", "Cannot create file new.dat"}));
-        QCOMPARE(readFile("maso.dat"), QByteArray("old\r\n"));
-    }
-
-    // A write that fails part way (here the file size limit, as a full disk would) leaves
-    // the old file and no temporary file; the limit's signal does not end the process.
-    void writeFails() {
-        writeFile("maso.dat", "old\r\n");
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small{4096, saved.rlim_max};
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-        QString message;
-        try {
-            textfile::WriteWholeFile("maso.dat", std::string(100000, 'x'));
-        } catch (const EWriteError &e) {
-            message = QString::fromStdString(e.Message);
-        }
-        setrlimit(RLIMIT_FSIZE, &saved);
-        QCOMPARE(message, "Stream write error");
-        QCOMPARE(readFile("maso.dat"), QByteArray("old\r\n"));
         QCOMPARE(entries("."), QStringList{"maso.dat"});
     }
 
