@@ -231,16 +231,6 @@ class TestPruvodce : public QObject {
                 QVERIFY(!b->Checked());
         QVERIFY(Pruvodce->So->Visible() && Pruvodce->Ne->Visible());
         QCOMPARE(caption(Pruvodce->Label15), QString("Ne"));
-        if (qEnvironmentVariableIsSet("POKRMAK_SCREENSHOTS")) {
-            const QDir dir(qEnvironmentVariable("POKRMAK_SCREENSHOTS"));
-            // Page by page through Next, so the buttons read as on the screen.
-            for (int p = 0; p < 4; ++p) {
-                Pruvodce->Widget()->grab().save(
-                    dir.filePath(QStringLiteral("wizard-%1.png").arg(p)));
-                if (p < 3)
-                    Pruvodce->Button1->Click();
-            }
-        }
     }
 
     // Next (N) and Back (B) from the opening page; the buttons read as the page wants,
