@@ -27,16 +27,15 @@
 namespace {
 const QString WarningText = QStringLiteral("Chyba při otevírání souboru :\n%1");
 
-void writeFile(const char *name, const QByteArray &bytes) {
+// Fixture helpers say whether they did it; callers QVERIFY them, so a test stops there.
+[[nodiscard]] bool writeFile(const char *name, const QByteArray &bytes) {
     QFile f(QString::fromLatin1(name));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-void writeLists() {
-    writeFile("maso.dat", "a\r\n");
-    writeFile("bezmasa.dat", "b\r\n");
-    writeFile("sladka.dat", "c\r\n");
+[[nodiscard]] bool writeLists() {
+    return writeFile("maso.dat", "a\r\n") && writeFile("bezmasa.dat", "b\r\n") &&
+           writeFile("sladka.dat", "c\r\n");
 }
 
 // A window for the modal rules: its button runs whatever the test puts in `onClick`.
@@ -115,7 +114,7 @@ class TestStartup : public QObject {
 
     // The layout itself is compared with its reference in tests/layouts.
     void focusStartsOnTheFirstControlInTabOrder() {
-        writeLists();
+        QVERIFY(writeLists());
         ScriptedUser user;
         user.on("Pokrmák").act(
             [] { QCOMPARE(QApplication::focusWidget(), HL_form->Button4->Widget()); });
@@ -125,7 +124,7 @@ class TestStartup : public QObject {
     }
 
     void closeBoxEndsTheProgramLikeKonec() {
-        writeLists();
+        QVERIFY(writeLists());
         ScriptedUser user;
         user.on("Pokrmák").closeWindow();
         RunProgram();
@@ -134,7 +133,7 @@ class TestStartup : public QObject {
     }
 
     void infoWindowBlocksTheMainWindowUntilClosed() {
-        writeLists();
+        QVERIFY(writeLists());
         ScriptedUser user;
         user.on("Pokrmák").click("BitBtn1");
         // Konec and the close box of the main window are blocked while the info is up.
@@ -251,15 +250,22 @@ class TestStartup : public QObject {
     void failureInAHandlerShowsTheBoxAndTheWindowGoesOn() {
         Application->SetTitle("Pokrmák"_cp);
         Application->CreateForm(Probe);
-        int after = 0;
+        // The handler runs once, is left (its locals destroyed) at the failure, and only
+        // then the box comes; what it did before the failure stays done.
+        QStringList events;
         Probe->onClick = [&] {
+            events << "handler ran";
+            struct Leaving {
+                QStringList &events;
+                ~Leaving() { events << "handler left"; }
+            } leaving{events};
             throw EFCreateError("Cannot create file maso.dat");
-            ++after;
         };
         ScriptedUser user;
         user.on("Probe").click("Button1");
         user.on("Pokrmák", "Cannot create file maso.dat.")
-            .act([] {
+            .act([&] {
+                events << "box";
                 auto *box = qobject_cast<QMessageBox *>(ScriptedUser::topWindow());
                 QCOMPARE(box->icon(), QMessageBox::Critical);
                 QCOMPARE(box->buttons().size(), 1);
@@ -268,12 +274,12 @@ class TestStartup : public QObject {
         user.on("Probe").act([] { QVERIFY(Probe->Visible()); }).closeWindow();
         Probe->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
-        QCOMPARE(after, 0);
+        QCOMPARE(events, QStringList({"handler ran", "handler left", "box"}));
     }
 
     // Every window and box is titled with its caption alone, and carries the program's icon.
     void windowsShowTheirCaptionAndIcon() {
-        writeLists();
+        QVERIFY(writeLists());
         Application->SetTitle("Pokrmák"_cp);
         showsAsItself(HL_form, "Pokrmák");
         showsAsItself(about, "info");

@@ -39,10 +39,10 @@ QString button(int tab, TJidla::Role role) {
     return name(tab, role);
 }
 
-void writeFile(const char *name, const QByteArray &bytes) {
+// Fixture helpers say whether they did it; callers QVERIFY them, so a test stops there.
+[[nodiscard]] bool writeFile(const char *name, const QByteArray &bytes) {
     QFile f(QString::fromLatin1(name));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 QByteArray readFile(const char *name) {
@@ -50,10 +50,8 @@ QByteArray readFile(const char *name) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void writeLists(const QByteArray &m, const QByteArray &b, const QByteArray &s) {
-    writeFile("maso.dat", m);
-    writeFile("bezmasa.dat", b);
-    writeFile("sladka.dat", s);
+[[nodiscard]] bool writeLists(const QByteArray &m, const QByteArray &b, const QByteArray &s) {
+    return writeFile("maso.dat", m) && writeFile("bezmasa.dat", b) && writeFile("sladka.dat", s);
 }
 
 // What a list shows, as Unicode.
@@ -115,7 +113,7 @@ class TestJidla : public QObject {
     // Places, captions and states at opening are compared with the editor's reference in
     // tests/layouts; here what the opening loads and how the keyboard walks it.
     void statesAtOpening() {
-        writeLists("a\r\n", "b\r\n", "c\r\n");
+        QVERIFY(writeLists("a\r\n", "b\r\n", "c\r\n"));
         ScriptedUser user;
         user.on(Editor).act([] {
             QCOMPARE(Jidla->PageControl1->ActivePageIndex(), 0);
@@ -163,7 +161,7 @@ class TestJidla : public QObject {
         QFETCH(int, backspaces);
         QFETCH(QStringList, after);
         QByteArray bytes = QByteArray::fromStdString(Utf8ToAnsi(file.toStdString()));
-        writeLists(bytes, "", "");
+        QVERIFY(writeLists(bytes, "", ""));
         ScriptedUser user;
         user.on(Editor).type("Edit1", typed);
         for (int i = 0; i < backspaces; ++i)
@@ -181,7 +179,7 @@ class TestJidla : public QObject {
     }
 
     void deleteRemovesTheSelectedName() {
-        writeLists("a\r\nb\r\nc\r\nd\r\n", "", "");
+        QVERIFY(writeLists("a\r\nb\r\nc\r\nd\r\n", "", ""));
         ScriptedUser user;
         user.on(Editor);
         clickRow(user, 0, 1);
@@ -204,7 +202,7 @@ class TestJidla : public QObject {
     }
 
     void eachTabKeepsItsStateAcrossSwitches() {
-        writeLists("a\r\nb\r\n", "c\r\nd\r\n", "e\r\n");
+        QVERIFY(writeLists("a\r\nb\r\n", "c\r\nd\r\n", "e\r\n"));
         ScriptedUser user;
         user.on(Editor).type("Edit1", "x");
         clickTab(user, 1);
@@ -243,7 +241,7 @@ class TestJidla : public QObject {
         QFETCH(int, tab);
         QFETCH(QString, answer);
         QFETCH(QByteArray, names);
-        writeLists(names, names, names);
+        QVERIFY(writeLists(names, names, names));
         const bool cleared = answer == "Ano";
         auto confirmation = [tab]() -> TForm * {
             return tab == 0   ? static_cast<TForm *>(potM)
@@ -313,7 +311,7 @@ class TestJidla : public QObject {
         QFETCH(QList<int>, order);
         const QByteArray old[3] = {"a\r\n", "b\r\n", "c\r\n"};
         const QByteArray now[3] = {"a\r\nx0\r\n", "b\r\nx1\r\n", "c\r\nx2\r\n"};
-        writeLists(old[0], old[1], old[2]);
+        QVERIFY(writeLists(old[0], old[1], old[2]));
         const char *second = Files[order[1]];
         QVERIFY(::chmod(second, 0444) == 0);
 
@@ -350,7 +348,7 @@ class TestJidla : public QObject {
         // Undefined bytes, blanks and a line over 60 characters load, show and save whole;
         // an emptied list saves as 0 bytes.
         const QByteArray longName(75, 'x');
-        writeLists("z\x81\x98\r\n  a \nb\r" + longName, "", "x\r\n");
+        QVERIFY(writeLists("z\x81\x98\r\n  a \nb\r" + longName, "", "x\r\n"));
         ScriptedUser user;
         user.on(Editor);
         clickTab(user, 2);
@@ -364,7 +362,7 @@ class TestJidla : public QObject {
     }
 
     void zavritKeepsTheFilesAndTheNextEditorShowsTheSaved() {
-        writeLists("maso\r\n", "", "");
+        QVERIFY(writeLists("maso\r\n", "", ""));
         ScriptedUser user;
         user.on("Pokrmák").click("Button1");
         user.on(Editor).type("Edit1", "uložené").click("Button1").click("Button7");
@@ -419,7 +417,7 @@ class TestJidla : public QObject {
         QFETCH(bool, paste);
         QFETCH(QString, entry);
         QFETCH(bool, beeps);
-        writeLists("", "", "");
+        QVERIFY(writeLists("", "", ""));
         static int beepCount;
         beepCount = 0;
         const auto oldBeep = SystemBeep;
@@ -448,7 +446,7 @@ class TestJidla : public QObject {
     }
 
     void fullListKeepsTheEntry() {
-        writeLists("a\r\n", "", "");
+        QVERIFY(writeLists("a\r\n", "", ""));
         ScriptedUser user;
         user.on(Editor).act([] { Jidla->List(DishCategory::Maso)->Items()->SetCapacityLimit(1); });
         user.type("Edit1", "b").click("Button1");
@@ -494,7 +492,7 @@ class TestJidla : public QObject {
             if (files[c] == "<dir>")
                 QVERIFY(QDir().mkdir(QString::fromLatin1(Files[c])));
             else if (!files[c].isNull())
-                writeFile(Files[c], files[c]);
+                QVERIFY(writeFile(Files[c], files[c]));
         }
         ScriptedUser user;
         for (const QString &f : warnings)
@@ -505,11 +503,15 @@ class TestJidla : public QObject {
         for (int c = 0; c < 3; ++c)
             QCOMPARE(Jidla->List(DishCategory(c))->Items()->Count(), counts[c]);
         if (counts[1] == 3) {
-            QStringList junk = rows(Jidla->List(DishCategory::Bezmasa));
-            std::sort(junk.begin(), junk.end());
-            QCOMPARE(Jidla->List(DishCategory::Bezmasa)->Items()->GetText().size(),
-                     std::size_t(4 + 2 + 0 + 2 + 1 + 2));
-            QVERIFY(junk.contains(QString()));
+            // The bytes as they were, lines cut at CR, CR LF and the zero byte, which ends
+            // the text; compared in byte order, whatever order the list keeps them in.
+            const TStrings *junk = Jidla->List(DishCategory::Bezmasa)->Items();
+            QList<QByteArray> names;
+            for (int i = 0; i < junk->Count(); ++i)
+                names << QByteArray::fromStdString(junk->Strings(i));
+            std::sort(names.begin(), names.end());
+            QCOMPARE(names, QList<QByteArray>({"", "\x81", "\xff\xfe\x01z"}));
+            QCOMPARE(junk->GetText().size(), std::size_t(4 + 2 + 0 + 2 + 1 + 2));
         }
     }
 };

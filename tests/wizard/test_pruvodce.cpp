@@ -44,10 +44,11 @@ QByteArray readFile(const QString &name) {
 }
 
 // Names of the three kinds, written as list files in their code page; the files' bytes
-// are kept to show that no run changes them.
+// are kept to show that no run changes them. Callers QVERIFY(lists.written).
 struct Lists {
     QStringList names[3];
     QByteArray bytes[3];
+    bool written = true;
 
     explicit Lists(const QStringList &maso, const QStringList &bezmasa, const QStringList &sladka)
         : names{maso, bezmasa, sladka} {
@@ -55,8 +56,8 @@ struct Lists {
             for (const QString &n : names[k])
                 bytes[k] += QByteArray::fromStdString(Utf8ToAnsi(n.toStdString())) + "\r\n";
             QFile f(Files[k]);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(bytes[k]);
+            written = written && f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                      f.write(bytes[k]) == bytes[k].size();
         }
     }
     static QStringList numbered(const QString &stem, int count) {
@@ -185,6 +186,7 @@ class TestPruvodce : public QObject {
         QFETCH(bool, back);
         QFETCH(QString, next);
         Lists lists({"a"}, {"b"}, {"c"});
+        QVERIFY(lists.written);
         ScriptedUser user;
         user.on(MainTitle).click("Button4");
         user.on(WizardTitle);
@@ -205,6 +207,7 @@ class TestPruvodce : public QObject {
     // strip takes no turn.
     void tabWalksThePageAndTheButtons() {
         Lists lists({"a"}, {"b"}, {"c"});
+        QVERIFY(lists.written);
         QStringList visited;
         ScriptedUser user;
         user.on(MainTitle).click("Button4");
@@ -229,6 +232,7 @@ class TestPruvodce : public QObject {
         Lists lists({"Guláš", "Svíčková", "Řízek", "Pečeně", "Ptáček", "Sekaná", "Žebírka", "Kuře",
                      "Kachna", "Karbanátek"},
                     Lists::numbered("Bezmasé", 10), Lists::numbered("Sladké", 10));
+        QVERIFY(lists.written);
         std::vector<std::pair<int, int>> menu;
         ScriptedUser user;
         user.on(MainTitle).click("Button4");
@@ -269,6 +273,7 @@ class TestPruvodce : public QObject {
     // warns and ends the wizard without the sheet, keeping what was drawn before.
     void eighthDrawFromSevenWarnsAndEndsTheRun() {
         Lists lists(Lists::numbered("Maso", 7), {"Bramboráky", "Rizoto"}, {"Lívance"});
+        QVERIFY(lists.written);
         std::vector<std::pair<int, int>> menu;
         ScriptedUser user;
         user.on(MainTitle).click("Button4");
@@ -306,6 +311,7 @@ class TestPruvodce : public QObject {
     // return; the checked button does nothing; the next run has full lists again.
     void changingAKindDrawsAgain() {
         Lists lists({"Guláš", "Řízek"}, {"Bramboráky", "Rizoto", "Halušky"}, {"Lívance"});
+        QVERIFY(lists.written);
         QString first;
         ScriptedUser user;
         user.on(MainTitle).click("Button4");
@@ -357,6 +363,7 @@ class TestPruvodce : public QObject {
     // nothing goes back into the lists.
     void fiveDaysHideTheWeekendAndSevenRestoreIt() {
         Lists lists(Lists::numbered("Maso", 5), Lists::numbered("Bezmasé", 5), {"Lívance"});
+        QVERIFY(lists.written);
         const std::vector<std::pair<int, int>> weekend = {{5, 0}, {6, 1}};
         ScriptedUser user;
         user.on(MainTitle).click("Button4");
@@ -400,6 +407,7 @@ class TestPruvodce : public QObject {
         QStringList names[3] = {{"Guláš"}, {"Rizoto"}, {"Lívance"}};
         names[kind].clear();
         Lists lists(names[0], names[1], names[2]);
+        QVERIFY(lists.written);
         const QString loadWarning = QStringLiteral("Chyba při otevírání souboru :\n") + Files[kind];
         if (missing)
             QFile::remove(Files[kind]);
@@ -427,6 +435,7 @@ class TestPruvodce : public QObject {
     // memory as the drawn dish leaves the list) reaches the failure box and the wizard stays.
     void otherDrawFailureIsNoShortage() {
         Lists lists({"Guláš"}, {"Rizoto"}, {"Lívance"});
+        QVERIFY(lists.written);
         // Told once the dish has left the list; outlives the editor that holds the list.
         static struct : TStringsObserver {
             bool armed = false;
