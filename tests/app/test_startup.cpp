@@ -4,8 +4,8 @@
 #include "app/about.h"
 #include "app/hlf.h"
 #include "app/startup.h"
-#include "dishes/jidla.h"
 #include "dishes/confirmation.h"
+#include "dishes/jidla.h"
 #include "forms/forms.h"
 #include "private_display.h"
 #include "scripted_user.h"
@@ -27,16 +27,15 @@
 namespace {
 const QString WarningText = QStringLiteral("Chyba při otevírání souboru :\n%1");
 
-void writeFile(const char *name, const QByteArray &bytes) {
+// Fixture helpers say whether they did it; callers QVERIFY them, so a test stops there.
+[[nodiscard]] bool writeFile(const char *name, const QByteArray &bytes) {
     QFile f(QString::fromLatin1(name));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-void writeLists() {
-    writeFile("maso.dat", "a\r\n");
-    writeFile("bezmasa.dat", "b\r\n");
-    writeFile("sladka.dat", "c\r\n");
+[[nodiscard]] bool writeLists() {
+    return writeFile("maso.dat", "a\r\n") && writeFile("bezmasa.dat", "b\r\n") &&
+           writeFile("sladka.dat", "c\r\n");
 }
 
 // A window for the modal rules: its button runs whatever the test puts in `onClick`.
@@ -113,46 +112,19 @@ class TestStartup : public QObject {
         QCOMPARE(Application->MainForm(), static_cast<TForm *>(HL_form));
     }
 
-    void mainWindowLayout() {
-        writeLists();
+    // The layout itself is compared with its reference in tests/layouts.
+    void focusStartsOnTheFirstControlInTabOrder() {
+        QVERIFY(writeLists());
         ScriptedUser user;
-        user.on("Pokrmák").act([] {
-            QWidget *w = HL_form->Widget();
-            QCOMPARE(w->size(), QSize(399, 241));
-            QCOMPARE(w->palette().color(QPalette::Window), QColor(166, 202, 240));
-            struct Expect {
-                const char *name;
-                QRect rect;
-                const char *caption;
-                const char *hint;
-            };
-            const Expect expected[] = {
-                {"Button4",
-                 {224, 40, 137, 33},
-                 "Vytvoř pokrmák",
-                 "Spustí průvodce pro vytvoření pokrmáku"},
-                {"Button1", {224, 112, 137, 33}, "Seznam  jídel", "Otevře možnosti seznamu jídel"},
-                {"Button2", {224, 184, 137, 33}, "Konec", "Ukončí program"},
-                {"BitBtn1", {8, 8, 25, 25}, "", "Info"},
-            };
-            for (const auto &e : expected) {
-                auto *b = w->findChild<QPushButton *>(QString::fromLatin1(e.name));
-                QVERIFY2(b, e.name);
-                QCOMPARE(b->geometry(), e.rect);
-                QCOMPARE(b->text(), QString::fromUtf8(e.caption));
-                QCOMPARE(b->toolTip(), QString::fromUtf8(e.hint));
-            }
-            QCOMPARE(w->findChild<QWidget *>("Image1")->geometry(), QRect(16, 56, 145, 161));
-            // Focus starts on the first control in tab order.
-            QCOMPARE(QApplication::focusWidget(), w->findChild<QWidget *>("Button4"));
-        });
+        user.on("Pokrmák").act(
+            [] { QCOMPARE(QApplication::focusWidget(), HL_form->Button4->Widget()); });
         user.on("Pokrmák").click("Button2");
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
 
     void closeBoxEndsTheProgramLikeKonec() {
-        writeLists();
+        QVERIFY(writeLists());
         ScriptedUser user;
         user.on("Pokrmák").closeWindow();
         RunProgram();
@@ -161,7 +133,7 @@ class TestStartup : public QObject {
     }
 
     void infoWindowBlocksTheMainWindowUntilClosed() {
-        writeLists();
+        QVERIFY(writeLists());
         ScriptedUser user;
         user.on("Pokrmák").click("BitBtn1");
         // Konec and the close box of the main window are blocked while the info is up.
@@ -189,19 +161,15 @@ class TestStartup : public QObject {
     void infoNoticeFitsItsPanel() {
         Application->CreateForm(about);
         QWidget *panel = about->Panel1->Widget();
-        QCOMPARE(panel->geometry(), QRect(24, 112, 225, 65));
         const QRect inside = panel->rect().adjusted(1, 1, -1, -1);
         QStringList text;
-        int top = 8;
         for (TLabel *l : {about->Label5, about->Label6, about->Label7}) {
             auto *label = qobject_cast<QLabel *>(l->Widget());
             QVERIFY(label && label->parentWidget() == panel);
-            QCOMPARE(label->pos(), QPoint(8, top));
             const QRect ink = label->fontMetrics().boundingRect(label->text());
             QVERIFY2(inside.contains(label->geometry()) && ink.width() <= label->width(),
                      qPrintable(label->text()));
             text << label->text();
-            top += 16;
         }
         const QString notice = text.join(' ');
         QVERIFY2(notice.contains("GNU GPL") && notice.contains("verze 3"), qPrintable(notice));
@@ -282,15 +250,22 @@ class TestStartup : public QObject {
     void failureInAHandlerShowsTheBoxAndTheWindowGoesOn() {
         Application->SetTitle("Pokrmák"_cp);
         Application->CreateForm(Probe);
-        int after = 0;
+        // The handler runs once, is left (its locals destroyed) at the failure, and only
+        // then the box comes; what it did before the failure stays done.
+        QStringList events;
         Probe->onClick = [&] {
+            events << "handler ran";
+            struct Leaving {
+                QStringList &events;
+                ~Leaving() { events << "handler left"; }
+            } leaving{events};
             throw EFCreateError("Cannot create file maso.dat");
-            ++after;
         };
         ScriptedUser user;
         user.on("Probe").click("Button1");
         user.on("Pokrmák", "Cannot create file maso.dat.")
-            .act([] {
+            .act([&] {
+                events << "box";
                 auto *box = qobject_cast<QMessageBox *>(ScriptedUser::topWindow());
                 QCOMPARE(box->icon(), QMessageBox::Critical);
                 QCOMPARE(box->buttons().size(), 1);
@@ -299,12 +274,12 @@ class TestStartup : public QObject {
         user.on("Probe").act([] { QVERIFY(Probe->Visible()); }).closeWindow();
         Probe->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
-        QCOMPARE(after, 0);
+        QCOMPARE(events, QStringList({"handler ran", "handler left", "box"}));
     }
 
     // Every window and box is titled with its caption alone, and carries the program's icon.
     void windowsShowTheirCaptionAndIcon() {
-        writeLists();
+        QVERIFY(writeLists());
         Application->SetTitle("Pokrmák"_cp);
         showsAsItself(HL_form, "Pokrmák");
         showsAsItself(about, "info");

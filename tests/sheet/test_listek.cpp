@@ -80,75 +80,11 @@ class TestListek : public QObject {
         Application->CreateForm(Listek);
     }
 
-    void window() {
-        QWidget *w = Listek->Widget();
-        QCOMPARE(w->windowTitle(), SheetTitle);
-        QCOMPARE(w->size(), QSize(632, 436));
-        QCOMPARE(w->palette().color(QPalette::Window), QColor(Qt::white));
-        const Qt::WindowFlags flags = w->windowFlags();
-        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
-        QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    // The layout (places, texts, fonts, colours, frame, tab order) is compared with the
+    // sheet's reference in tests/layouts.
+    void createdHidden() {
         QVERIFY(!Listek->Visible());
-    }
-
-    void labels_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QPoint>("place");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<int>("pixels");
-        QTest::addColumn<bool>("bold");
-        QTest::newRow("title") << "Label1" << QPoint(232, 24) << "Jídelní  lístek" << 27 << false;
-        QTest::newRow("od") << "Label2" << QPoint(168, 64) << "od" << 16 << false;
-        QTest::newRow("do") << "Label3" << QPoint(328, 64) << "do" << 16 << false;
-        QTest::newRow("first date") << "Label4" << QPoint(200, 64) << "" << 16 << false;
-        QTest::newRow("last date") << "Label5" << QPoint(360, 64) << "" << 16 << false;
-        const char *days[] = {"Pondělí   :", "Úterý     :", "Středa    :", "Čtvrtek  :",
-                              "Pátek     :", "Sobota   :",  "Neděle   :"};
-        for (int d = 0; d < 7; ++d) {
-            const QByteArray caption = "Label" + QByteArray::number(6 + d);
-            const QByteArray dish = "Label" + QByteArray::number(13 + d);
-            QTest::newRow(caption) << QString(caption) << QPoint(16, 120 + 40 * d)
-                                   << QString::fromUtf8(days[d]) << 16 << true;
-            QTest::newRow(dish) << QString(dish) << QPoint(96, 120 + 40 * d) << "" << 16 << false;
-        }
-    }
-    void labels() {
-        QFETCH(QString, name);
-        QFETCH(QPoint, place);
-        QFETCH(QString, caption);
-        QFETCH(int, pixels);
-        QFETCH(bool, bold);
-        auto *w = widgetOf(name.toLatin1());
-        QVERIFY(w);
-        QCOMPARE(w->pos(), place);
-        QCOMPARE(w->property("text").toString(), caption);
-        QCOMPARE(w->font().family(), QStringLiteral("Times New Roman"));
-        QCOMPARE(w->font().pixelSize(), pixels);
-        QCOMPARE(w->font().bold(), bold);
-        QVERIFY(!w->isHidden());
-        // Sized to the text on one line; an empty label keeps the width of a blank.
-        const QFontMetrics fm(w->font());
-        const int width = caption.isEmpty() ? fm.horizontalAdvance(QLatin1Char(' '))
-                                            : fm.horizontalAdvance(caption);
-        // One line high: ascent and descent each rounded up, as the layout counts them.
-        const QFontMetricsF exact(w->font());
-        QCOMPARE(w->height(), int(std::ceil(exact.ascent()) + std::ceil(exact.descent())));
-        QVERIFY2(qAbs(w->width() - width) <= 1, qPrintable(QString::number(w->width())));
-    }
-
-    void buttons() {
-        auto *tisk = qobject_cast<QPushButton *>(widgetOf("Button1"));
-        auto *zrusit = qobject_cast<QPushButton *>(widgetOf("Button2"));
-        QVERIFY(tisk && zrusit);
-        QCOMPARE(tisk->geometry(), QRect(208, 400, 81, 25));
-        QCOMPARE(zrusit->geometry(), QRect(344, 400, 81, 25));
-        QCOMPARE(tisk->text(), QStringLiteral("Tisk"));
-        QCOMPARE(zrusit->text(), QStringLiteral("Zrušit"));
-        QCOMPARE(tisk->nextInFocusChain(), zrusit);
-        QVERIFY(!tisk->isDefault() && !zrusit->isDefault());
-        QCOMPARE(Listek->Button1->TabOrder(), 0);
-        QCOMPARE(Listek->Button2->TabOrder(), 1);
+        QVERIFY(!Listek->Widget()->isVisible());
     }
 
     // "Tisk" through a print dialog that answers as the test says (no print server): only a

@@ -6,8 +6,8 @@
 #include "app/about.h"
 #include "app/hlf.h"
 #include "cups_server.h"
-#include "dishes/jidla.h"
 #include "dishes/confirmation.h"
+#include "dishes/jidla.h"
 #include "forms/edit.h"
 #include "forms/forms.h"
 #include "forms/pagecontrol.h"
@@ -142,13 +142,15 @@ QList<QPair<QString, QRect>> textAreas(QWidget *window) {
     return areas;
 }
 
-void writeLists() {
+// Says whether it wrote them; the caller QVERIFYs it, so the test stops there.
+[[nodiscard]] bool writeLists() {
     const QByteArray names = "Gul\xe1\x9a\r\nSv\xed\xe8kov\xe1\r\n\xd8\xedzek\r\n";
     for (const char *name : {"maso.dat", "bezmasa.dat", "sladka.dat"}) {
         QFile f(QString::fromLatin1(name));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(names);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(names) != names.size())
+            return false;
     }
+    return true;
 }
 
 void fillSheet() {
@@ -248,7 +250,7 @@ class TestPalette : public QObject {
             QVERIFY2(luminance(desktop.color(QPalette::Window).rgb()) <
                          luminance(desktop.color(QPalette::WindowText).rgb()),
                      qPrintable(desktop.color(QPalette::Window).name()));
-        writeLists();
+        QVERIFY(writeLists());
         QVERIFY(paper.isValid());
     }
     void cleanupTestCase() { QApplication::setPalette(desktop); }

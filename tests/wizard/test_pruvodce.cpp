@@ -44,10 +44,11 @@ QByteArray readFile(const QString &name) {
 }
 
 // Names of the three kinds, written as list files in their code page; the files' bytes
-// are kept to show that no run changes them.
+// are kept to show that no run changes them. Callers QVERIFY(lists.written).
 struct Lists {
     QStringList names[3];
     QByteArray bytes[3];
+    bool written = true;
 
     explicit Lists(const QStringList &maso, const QStringList &bezmasa, const QStringList &sladka)
         : names{maso, bezmasa, sladka} {
@@ -55,8 +56,8 @@ struct Lists {
             for (const QString &n : names[k])
                 bytes[k] += QByteArray::fromStdString(Utf8ToAnsi(n.toStdString())) + "\r\n";
             QFile f(Files[k]);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(bytes[k]);
+            written = written && f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                      f.write(bytes[k]) == bytes[k].size();
         }
     }
     static QStringList numbered(const QString &stem, int count) {
@@ -145,82 +146,8 @@ class TestPruvodce : public QObject {
             QFile::remove(f);
     }
 
-    // Every control of the four pages where it belongs, with its text and font.
-    void layout_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("parent");
-        QTest::addColumn<QRect>("rect"); // width and height 0 for a label sized to its text
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("fontPixels");
-        const QString goOn = "Pro pokračování klepněte na  Další";
-        auto row = [](const char *name, const char *parent, QRect r, QString text, int px = 11) {
-            QTest::newRow(name) << QString(name) << QString(parent) << r << text << px;
-        };
-        row("PageControl1", "Pruvodce", {8, 8, 433, 257}, {});
-        row("Button1", "Pruvodce", {344, 280, 97, 33}, "Další");
-        row("Button2", "Pruvodce", {216, 280, 97, 33}, "Zpět");
-        row("text", "Krok_0", {48, 32, 0, 0}, "Tento průvodce Vám pomůže nakonfigurovat", 16);
-        row("Label1", "Krok_0", {88, 80, 0, 0}, "vlastnosti vytvářeného pokrmáku.", 16);
-        row("Label2", "Krok_0", {24, 216, 0, 0}, goOn);
-        row("Label3", "Krok_1", {24, 8, 0, 0}, "Na kolik dní si přejete pokrmák vytvořit ?");
-        row("RadioButton1", "Krok_1", {24, 80, 25, 17}, {});
-        row("Label4", "Krok_1", {72, 80, 0, 0}, "5 dní     Po - Pá");
-        row("RadioButton2", "Krok_1", {24, 112, 25, 17}, {});
-        row("Label5", "Krok_1", {72, 112, 0, 0}, "7 dní     Po - Ne");
-        row("Label6", "Krok_1", {24, 216, 0, 0}, goOn);
-        row("Label7", "Krok_2", {24, 8, 0, 0}, "Určete každému dni druh jídla");
-        row("Label9", "Krok_2", {8, 88, 0, 0}, "Maso");
-        row("Label10", "Krok_2", {8, 128, 0, 0}, "Bezmasá");
-        row("Label11", "Krok_2", {8, 168, 0, 0}, "Sladká");
-        row("Label8", "Krok_2", {24, 216, 0, 0}, goOn);
-        const char *boxes[7] = {"Po", "Ut", "St", "Ct", "Pa", "So", "Ne"};
-        const QString boxCaptions[7] = {"Po  ", "Út   ", "St   ", "Čt   ", "Pá  ", "So  ", "Ne  "};
-        for (int d = 0; d < 7; ++d) {
-            row(boxes[d], "Krok_2", {72 + 48 * d, 48, 33, 145}, boxCaptions[d]);
-            for (int c = 0; c < 3; ++c) {
-                const QByteArray name = kindButton(d, c).toLatin1();
-                QTest::newRow(name) << QString(name) << QString(boxes[d])
-                                    << QRect(8, 40 + 40 * c, 17, 17) << QString(name) << 11;
-            }
-        }
-        row("Label12", "Krok_3", {24, 8, 0, 0}, "Zadejte datum platnosti pokrmáku  ( od - do )");
-        row("Label14", "Krok_3", {32, 80, 0, 0}, "Po", 16);
-        row("Edit1", "Krok_3", {80, 80, 89, 21}, {});
-        row("Label15", "Krok_3", {224, 80, 0, 0}, "Ne", 16);
-        row("Edit2", "Krok_3", {272, 80, 89, 21}, {});
-        row("Label13", "Krok_3", {24, 216, 0, 0}, "Po zadání datumu klepněte na  Dokončit");
-    }
-    void layout() {
-        QFETCH(QString, name);
-        QFETCH(QString, parent);
-        QFETCH(QRect, rect);
-        QFETCH(QString, text);
-        QFETCH(int, fontPixels);
-        // Creating the wizard touches neither the sheet nor the editor (not made yet).
-        Application->CreateForm(Pruvodce);
-        QWidget *window = Pruvodce->Widget();
-        QCOMPARE(window->windowTitle(), WizardTitle);
-        QCOMPARE(window->size(), QSize(449, 327));
-        QWidget *w = window->findChild<QWidget *>(name);
-        QVERIFY(w);
-        QCOMPARE(w->parentWidget()->objectName(), parent);
-        QCOMPARE(w->pos(), rect.topLeft());
-        if (!rect.size().isEmpty())
-            QCOMPARE(w->size(), rect.size());
-        QString shown;
-        if (auto *label = qobject_cast<QLabel *>(w))
-            shown = label->text();
-        else if (auto *button = qobject_cast<QAbstractButton *>(w))
-            shown = button->text();
-        else if (auto *box = qobject_cast<QGroupBox *>(w))
-            shown = box->title();
-        else if (auto *edit = qobject_cast<QLineEdit *>(w))
-            shown = edit->text();
-        QCOMPARE(shown, text);
-        QCOMPARE(w->font().pixelSize(), fontPixels);
-        QCOMPARE(w->font().family(), QString("MS Sans Serif"));
-    }
-
+    // The pages' layout is compared with the wizard's reference in tests/layouts. Creating
+    // the wizard touches neither the sheet nor the editor (not made yet).
     void opensOnTheFirstPageInTheSevenDayState() {
         Application->CreateForm(Pruvodce);
         verifyPageState(0, false, "Další");
@@ -231,16 +158,6 @@ class TestPruvodce : public QObject {
                 QVERIFY(!b->Checked());
         QVERIFY(Pruvodce->So->Visible() && Pruvodce->Ne->Visible());
         QCOMPARE(caption(Pruvodce->Label15), QString("Ne"));
-        if (qEnvironmentVariableIsSet("POKRMAK_SCREENSHOTS")) {
-            const QDir dir(qEnvironmentVariable("POKRMAK_SCREENSHOTS"));
-            // Page by page through Next, so the buttons read as on the screen.
-            for (int p = 0; p < 4; ++p) {
-                Pruvodce->Widget()->grab().save(
-                    dir.filePath(QStringLiteral("wizard-%1.png").arg(p)));
-                if (p < 3)
-                    Pruvodce->Button1->Click();
-            }
-        }
     }
 
     // Next (N) and Back (B) from the opening page; the buttons read as the page wants,
@@ -269,6 +186,7 @@ class TestPruvodce : public QObject {
         QFETCH(bool, back);
         QFETCH(QString, next);
         Lists lists({"a"}, {"b"}, {"c"});
+        QVERIFY(lists.written);
         ScriptedUser user;
         user.on(MainTitle).click("Button4");
         user.on(WizardTitle);
@@ -289,6 +207,7 @@ class TestPruvodce : public QObject {
     // strip takes no turn.
     void tabWalksThePageAndTheButtons() {
         Lists lists({"a"}, {"b"}, {"c"});
+        QVERIFY(lists.written);
         QStringList visited;
         ScriptedUser user;
         user.on(MainTitle).click("Button4");
@@ -313,6 +232,7 @@ class TestPruvodce : public QObject {
         Lists lists({"Guláš", "Svíčková", "Řízek", "Pečeně", "Ptáček", "Sekaná", "Žebírka", "Kuře",
                      "Kachna", "Karbanátek"},
                     Lists::numbered("Bezmasé", 10), Lists::numbered("Sladké", 10));
+        QVERIFY(lists.written);
         std::vector<std::pair<int, int>> menu;
         ScriptedUser user;
         user.on(MainTitle).click("Button4");
@@ -353,6 +273,7 @@ class TestPruvodce : public QObject {
     // warns and ends the wizard without the sheet, keeping what was drawn before.
     void eighthDrawFromSevenWarnsAndEndsTheRun() {
         Lists lists(Lists::numbered("Maso", 7), {"Bramboráky", "Rizoto"}, {"Lívance"});
+        QVERIFY(lists.written);
         std::vector<std::pair<int, int>> menu;
         ScriptedUser user;
         user.on(MainTitle).click("Button4");
@@ -390,6 +311,7 @@ class TestPruvodce : public QObject {
     // return; the checked button does nothing; the next run has full lists again.
     void changingAKindDrawsAgain() {
         Lists lists({"Guláš", "Řízek"}, {"Bramboráky", "Rizoto", "Halušky"}, {"Lívance"});
+        QVERIFY(lists.written);
         QString first;
         ScriptedUser user;
         user.on(MainTitle).click("Button4");
@@ -441,6 +363,7 @@ class TestPruvodce : public QObject {
     // nothing goes back into the lists.
     void fiveDaysHideTheWeekendAndSevenRestoreIt() {
         Lists lists(Lists::numbered("Maso", 5), Lists::numbered("Bezmasé", 5), {"Lívance"});
+        QVERIFY(lists.written);
         const std::vector<std::pair<int, int>> weekend = {{5, 0}, {6, 1}};
         ScriptedUser user;
         user.on(MainTitle).click("Button4");
@@ -484,6 +407,7 @@ class TestPruvodce : public QObject {
         QStringList names[3] = {{"Guláš"}, {"Rizoto"}, {"Lívance"}};
         names[kind].clear();
         Lists lists(names[0], names[1], names[2]);
+        QVERIFY(lists.written);
         const QString loadWarning = QStringLiteral("Chyba při otevírání souboru :\n") + Files[kind];
         if (missing)
             QFile::remove(Files[kind]);
@@ -511,6 +435,7 @@ class TestPruvodce : public QObject {
     // memory as the drawn dish leaves the list) reaches the failure box and the wizard stays.
     void otherDrawFailureIsNoShortage() {
         Lists lists({"Guláš"}, {"Rizoto"}, {"Lívance"});
+        QVERIFY(lists.written);
         // Told once the dish has left the list; outlives the editor that holds the list.
         static struct : TStringsObserver {
             bool armed = false;
