@@ -1,7 +1,7 @@
 #pragma once
 // The three kinds of dish and everything that differs between them, in one table.
 
-#include "forms/system.h"
+#include "core/system.h"
 
 #include <array>
 

@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
-#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +15,6 @@
 
 namespace forms {
 namespace {
-const char *const ControlProperty = "forms.control";
-
 // A label as the desktop programs of old drew it: one line, own background, "&" marks
 // the next character; it stays a QLabel so screen readers read its text.
 class LabelWidget : public QLabel {
@@ -47,93 +44,6 @@ class LabelWidget : public QLabel {
     }
 };
 } // namespace
-
-QColor toQColor(TColor color) {
-    if (color == clBtnFace)
-        return QApplication::palette().color(QPalette::Window);
-    if (color == clWindowText)
-        return QApplication::palette().color(QPalette::WindowText);
-    return QColor(int(color.Value & 0xFF), int(color.Value >> 8 & 0xFF),
-                  int(color.Value >> 16 & 0xFF));
-}
-
-namespace {
-bool isSystemColor(TColor color) {
-    return color.Value & 0x80000000u;
-}
-
-// Relative luminance as the web's accessibility guidelines count it.
-double luminance(const QColor &c) {
-    auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-} // namespace
-
-QColor contrastingText(const QColor &background) {
-    // Black's ratio is (L + 0.05) / 0.05, white's 1.05 / (L + 0.05).
-    const double l = luminance(background);
-    return (l + 0.05) * (l + 0.05) >= 0.05 * 1.05 ? QColor(Qt::black) : QColor(Qt::white);
-}
-
-void applyColor(QWidget *widget, TColor background) {
-    if (isSystemColor(background)) {
-        // Nothing of our own: the desktop's palette, also when it changes.
-        widget->setPalette(QPalette());
-    } else {
-        QPalette pal;
-        const QColor fixed = toQColor(background);
-        pal.setColor(QPalette::Window, fixed);
-        pal.setColor(QPalette::WindowText, contrastingText(fixed));
-        widget->setPalette(pal);
-    }
-    widget->setAutoFillBackground(true);
-}
-
-PrintColors::PrintColors(QWidget *window, TColor background)
-    : window_(window), background_(background) {
-    // The classic light colours, not the style's standard palette: under some platform
-    // themes (GTK's dark ones) that is the desktop's dark palette.
-    const QColor face(0xef, 0xef, 0xef);
-    QPalette light(Qt::black, face, Qt::white, QColor(0xa0, 0xa0, 0xa0), QColor(0xb8, 0xb8, 0xb8),
-                   Qt::black, Qt::white, Qt::white, face);
-    if (!isSystemColor(background)) {
-        light.setColor(QPalette::Window, toQColor(background));
-        light.setColor(QPalette::WindowText, contrastingText(toQColor(background)));
-    }
-    window->setPalette(light);
-}
-
-PrintColors::~PrintColors() {
-    applyColor(window_, background_);
-}
-
-QFont toQFont(const TFontDef &def, const QFont &base) {
-    QFont f = base;
-    if (def.Name) {
-        f.setFamily(QString::fromLatin1(def.Name));
-        // Liberation Sans runs about 3 % wider than the face the windows were laid out in;
-        // narrowed so, every caption measures what the layout gives it, to a pixel.
-        f.setStretch(std::strcmp(def.Name, "MS Sans Serif") == 0 ? 97 : QFont::Unstretched);
-    }
-    if (def.Height > 0)
-        f.setPixelSize(def.Height);
-    f.setBold(def.Style == TFontStyle::Bold);
-    return f;
-}
-
-QPixmap picture(const char *name) {
-    QPixmap p(QStringLiteral(":/pictures/%1.png").arg(QString::fromLatin1(name)));
-    if (p.isNull())
-        throw Exception(FormatMessage("Picture %s not found", name));
-    return p;
-}
-
-TControl *controlOf(const QWidget *widget) {
-    return widget ? static_cast<TControl *>(widget->property(ControlProperty).value<void *>())
-                  : nullptr;
-}
 } // namespace forms
 
 using namespace forms;
@@ -149,7 +59,6 @@ TControl::~TControl() = default;
 void TControl::Attach(QWidget *widget) {
     widget_ = widget;
     widget->setObjectName(QString::fromLatin1(name_.c_str()));
-    widget->setProperty(ControlProperty, QVariant::fromValue<void *>(this));
     visible_ = true;
 }
 
@@ -203,7 +112,6 @@ void TControl::SetCaption(const AnsiString &caption) {
 }
 
 void TControl::SetHint(const AnsiString &hint, bool show) {
-    hint_ = hint;
     widget_->setToolTip(show ? toQt(hint) : QString());
     if (widget_->accessibleDescription().isEmpty())
         widget_->setAccessibleDescription(toQt(hint));

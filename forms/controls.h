@@ -3,7 +3,7 @@
 // widget underneath, whose object name is the control's name, so tests and screen readers
 // find what the user sees; no Qt type shows in this header.
 
-#include "classes.h"
+#include "core/classes.h"
 
 #include <cstdint>
 #include <memory>
@@ -63,7 +63,6 @@ class TControl : public TObject {
 
     virtual AnsiString Caption() const { return caption_; }
     virtual void SetCaption(const AnsiString &caption);
-    AnsiString Hint() const { return hint_; }
     void SetHint(const AnsiString &hint, bool show = true);
     // What a screen reader calls the control where its caption does not say it (an entry
     // by its tab, a small radio button by its row and column).
@@ -90,6 +89,9 @@ class TControl : public TObject {
     void Rename(const AnsiString &name) { name_ = name; }
     // The Visible property alone, for containers that show and hide the widget themselves.
     void SetVisibleFlag(bool visible) { visible_ = visible; }
+    // The Enabled property alone, for a window: its input is blocked by the modal window
+    // over it, not by disabling its widget.
+    void SetEnabledFlag(bool enabled) { enabled_ = enabled; }
 
     AnsiString caption_;
 
@@ -97,7 +99,6 @@ class TControl : public TObject {
     friend class TWinControl;
     TWinControl *parent_;
     AnsiString name_;
-    AnsiString hint_;
     int tabOrder_ = -1;
     bool visible_ = true;
     bool enabled_ = true;

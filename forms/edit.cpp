@@ -1,6 +1,6 @@
 #include "edit.h"
 
-#include "codepage.h"
+#include "core/codepage.h"
 #include "qtbridge.h"
 
 #include <QApplication>
@@ -90,7 +90,6 @@ void TEdit::SetText(const AnsiString &text) {
 }
 
 void TEdit::SetMaxLength(int length) {
-    maxLength_ = length;
     static_cast<QLineEdit *>(Widget())->setMaxLength(length > 0 ? length
                                                                 : std::numeric_limits<int>::max());
 }

@@ -15,12 +15,10 @@ class TEdit : public TControl {
     void SetText(const AnsiString &text);
     // 0 means no limit.
     void SetMaxLength(int length);
-    int MaxLength() const { return maxLength_; }
 
     // Runs on every change of the text: each character typed or deleted, a cut, a paste,
     // and a change made by the program.
     TNotifyEvent OnChange;
 
   private:
-    int maxLength_ = 0;
 };

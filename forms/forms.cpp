@@ -2,6 +2,7 @@
 
 #include "desktopframe.h"
 #include "modal.h"
+#include "printing.h"
 #include "qtbridge.h"
 #include "screenreader.h"
 #include "widgets.h"
@@ -15,7 +16,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
@@ -88,25 +88,6 @@ class GuardedApplication : public QApplication {
     }
 };
 
-// Disables every other visible and enabled window for as long as a modal window is up.
-class OtherWindowsDisabled {
-  public:
-    explicit OtherWindowsDisabled(const TForm *except) {
-        for (const auto &f : Application->Forms())
-            if (f.get() != except && f->Visible() && f->FormEnabled()) {
-                f->SetEnabled(false);
-                disabled_.push_back(f.get());
-            }
-    }
-    ~OtherWindowsDisabled() {
-        for (TForm *f : disabled_)
-            f->SetEnabled(true);
-    }
-
-  private:
-    std::vector<TForm *> disabled_;
-};
-
 QString displayText(const AnsiString &message) {
     QString t = toQt(message);
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -133,46 +114,13 @@ void runMessageBox(QMessageBox::Icon icon, const AnsiString &title, const AnsiSt
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setObjectName(icon == QMessageBox::Critical ? QStringLiteral("FailureBox")
                                                     : QStringLiteral("WarningBox"));
-    RunDialog(box);
+    ModalSession session(box);
+    box.show();
+    box.activateWindow();
+    session.Run([&box] { return !box.isVisible(); }, [&box] { box.reject(); });
 }
 } // namespace
 
-void AttachToOwner(QWidget *window) {
-    // The innermost modal window is the one showing this one; without one, the main window.
-    QWidget *owner = QApplication::activeModalWidget();
-    if (!owner && Application && Application->MainForm() && Application->MainForm()->Visible())
-        owner = Application->MainForm()->Widget();
-    if (owner == window)
-        owner = nullptr;
-    // A plain top-level window carries no transient-for on X11; a dialog does.
-    if (owner && window->windowType() != Qt::Dialog)
-        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
-    window->winId();
-    window->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
-}
-
-void RunDialog(QDialog &dialog, const std::function<void()> &shown) {
-    AttachToOwner(&dialog);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    OtherWindowsDisabled others(nullptr);
-    QPointer<QWidget> before = QApplication::activeWindow();
-    dialog.show();
-    if (shown)
-        shown();
-    dialog.activateWindow();
-    Application->RunLoop([&dialog] {
-        if (Application->Terminated())
-            dialog.reject();
-        return !dialog.isVisible();
-    });
-    if (before)
-        HandActivationBack(before);
-}
-
-void HandActivationBack(QWidget *window) {
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-}
 } // namespace forms
 
 using namespace forms;
@@ -231,11 +179,11 @@ void TForm::CaptionChanged() {
 
 void TForm::SetEnabled(bool enabled) {
     // Input is blocked by the modal window itself; the flag is what the program sees.
-    enabled_ = enabled;
+    SetEnabledFlag(enabled);
 }
 
-void TForm::SetModalResult(int result) {
-    modalResult_ = result;
+void TForm::Print() {
+    Printer()->PrintForm(*this);
 }
 
 void TForm::PlaceOnDesktop() {
@@ -286,45 +234,21 @@ void TForm::Hide() {
 }
 
 int TForm::ShowModal() {
-    if (Visible() || !enabled_ || modal_)
+    if (Visible() || !Enabled() || Modal())
         throw EInvalidOperation("Cannot make a visible window modal");
-    QPointer<QWidget> before = QApplication::activeWindow();
-    bool wasActive = false;
-    {
-        OtherWindowsDisabled others(this);
-        modal_ = true;
-        AttachToOwner(Widget());
-        Widget()->setWindowModality(Qt::ApplicationModal);
-        // Hidden again on every way out, a failure in the show handler included.
-        struct Restore {
-            TForm *form;
-            bool *wasActive;
-            ~Restore() {
-                // The window system may not have told us of the activation yet (or of
-                // its loss when a window above was hidden): no active window counts as
-                // still ours.
-                QWidget *active = QApplication::activeWindow();
-                *wasActive = active == form->Widget() || active == nullptr;
-                form->modal_ = false;
-                form->Hide();
-                form->Widget()->setWindowModality(Qt::NonModal);
-            }
-        } restore{this, &wasActive};
-        Show();
-        modalResult_ = mrNone;
-        Application->RunLoop([this] {
-            if (Application->Terminated())
-                modalResult_ = mrCancel;
-            return modalResult_ != mrNone;
-        });
-    }
-    if (wasActive && before)
-        HandActivationBack(before);
+    ModalSession session(*this);
+    Show();
+    modalResult_ = mrNone;
+    session.Run([this] { return modalResult_ != mrNone; }, [this] { modalResult_ = mrCancel; });
     return modalResult_;
 }
 
+bool TForm::Modal() const {
+    return ModalSession::Running(Widget());
+}
+
 void TForm::Close() {
-    if (modal_) {
+    if (Modal()) {
         modalResult_ = mrCancel;
         // Let the loop look at the result as soon as the running handler returns.
         if (auto *d = QAbstractEventDispatcher::instance())
@@ -343,9 +267,14 @@ namespace {
 int applications = 0;
 }
 
-TApplication::TApplication() : generation_(++applications) {
+struct TApplication::Idle {
+    QMetaObject::Connection connection;
+    ~Idle() { QObject::disconnect(connection); }
+};
+
+TApplication::TApplication() : generation_(++applications), idle_(std::make_unique<Idle>()) {
     if (auto *d = QAbstractEventDispatcher::instance(qApp->thread())) {
-        idleConnection_ =
+        idle_->connection =
             QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, qApp, [this] {
                 if (Application != this || !OnIdle || idlePosted_)
                     return;
@@ -365,11 +294,17 @@ TApplication::TApplication() : generation_(++applications) {
 }
 
 TApplication::~TApplication() {
-    if (idleConnection_.has_value())
-        QObject::disconnect(std::any_cast<QMetaObject::Connection>(idleConnection_));
+    idle_.reset();
     // Newest first, so that no window outlives one it was shown over.
     while (!forms_.empty())
         forms_.pop_back();
+    printer_.reset();
+}
+
+TPrinter *TApplication::Printer() {
+    if (!printer_)
+        printer_.reset(new TPrinter);
+    return printer_.get();
 }
 
 void TApplication::SetTitle(const AnsiString &title) {

@@ -4,12 +4,12 @@
 
 #include "controls.h"
 
-#include <any>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class TApplication;
+class TPrinter;
 template <class F> struct FormLayout;
 
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
@@ -35,13 +35,12 @@ class TForm : public TWinControl {
     void Hide();
 
     int ModalResult() const { return modalResult_; }
-    void SetModalResult(int result);
-    bool Modal() const { return modal_; }
+    bool Modal() const;
 
     // Windows are enabled or disabled as a whole while a modal window is over them; input
     // to a disabled window is blocked.
     void SetEnabled(bool enabled) override;
-    bool FormEnabled() const { return enabled_; }
+    bool FormEnabled() const { return Enabled(); }
 
     TColor Color() const { return color_; }
     void SetColor(TColor color);
@@ -72,8 +71,6 @@ class TForm : public TWinControl {
 
     TColor color_ = clBtnFace;
     int modalResult_ = mrNone;
-    bool modal_ = false;
-    bool enabled_ = true;
     bool placed_ = false;
     bool readAsText_ = false;
 };
@@ -111,7 +108,16 @@ class TApplication : public TObject {
 
     const std::vector<std::unique_ptr<TForm>> &Forms() const { return forms_; }
 
+    // The application's printer, made on first use; a new application object starts with
+    // a new one, as a new process would.
+    TPrinter *Printer();
+    // Shows the print dialog of TPrintDialog::Execute and answers whether the user
+    // confirmed it, leaving the choices on the printer. Empty: the system's print dialog.
+    // Tests put their own in.
+    std::function<bool(TPrinter &printer)> PrintDialogRunner;
+
   private:
+    friend class TPrintDialog;
     void Adopt(std::unique_ptr<TForm> form);
 
     AnsiString title_;
@@ -119,8 +125,10 @@ class TApplication : public TObject {
     bool terminated_ = false;
     bool idlePosted_ = false;
     int generation_;
-    std::any idleConnection_;
+    struct Idle; // the hook into Qt's event dispatcher behind OnIdle
+    std::unique_ptr<Idle> idle_;
     std::vector<std::unique_ptr<TForm>> forms_;
+    std::unique_ptr<TPrinter> printer_;
 };
 
 // The one application object of the process.

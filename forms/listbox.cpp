@@ -210,7 +210,3 @@ void TListBox::SetItemHeight(int height) {
     view_->delegate->height = height > 0 ? height : 13;
     view_->widget->doItemsLayout();
 }
-
-int TListBox::ItemHeight() const {
-    return view_->delegate->height;
-}

@@ -3,7 +3,7 @@
 // from it, so a list of a million names costs no second copy and opens as fast as it loads.
 
 #include "controls.h"
-#include "sortedstrings.h"
+#include "core/sortedstrings.h"
 
 #include <memory>
 
@@ -19,7 +19,6 @@ class TListBox : public TControl {
     // The program's own choice of selection; raises no OnClick.
     void SetItemIndex(int index);
     void SetItemHeight(int height);
-    int ItemHeight() const;
 
     // Runs when the user changes the selection with the mouse or the keyboard, not when
     // the program changes it.

@@ -1,21 +1,53 @@
 #pragma once
-// The framework's one way of showing a Qt dialog modally (message boxes, the print
-// dialog): through the application's own loop, with every other window disabled, and the
-// activation handed back afterwards. Only the framework's own sources include this.
+// A modal session: how every modal window, box and dialog of the program runs (TForm::
+// ShowModal, the warning and failure boxes, the print dialog). Only the framework's own
+// sources include this.
+//
+// While a session lives:
+// - its window is application-modal, and owned by the window that showed it (the
+//   innermost modal window, else the main window): transient-for on X11, the parent on
+//   Wayland;
+// - every other window that was visible and enabled is disabled (its Enabled flag; input
+//   is blocked by Qt's modality), and only those are enabled again at the end;
+// - a window is in at most one session: a second one on the same window is a programming
+//   error and aborts.
+// When it ends, on every way out, a failure included: the window is hidden, the disabled
+// windows are enabled, and the activation is handed back to the window that had it when
+// the session began, unless another of the program's windows has taken it meanwhile. The
+// window system answers an activation later; the program acts as if it were at once, so
+// that a session that ends meanwhile sees where the activation went.
+
+#include <QPointer>
+#include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QDialog;
-class QWidget;
+class TForm;
 
 namespace forms {
-// Shows the dialog application-modal and runs the loop until it is hidden; the quit
-// request rejects it. `shown` runs once the dialog is on screen.
-void RunDialog(QDialog &dialog, const std::function<void()> &shown = {});
-// Makes the window stay above the window that shows it (the innermost modal window, else
-// the main window): transient-for on X11, the parent on Wayland. Call before showing.
-void AttachToOwner(QWidget *window);
-// Gives the activation back to the window that had it, at once: the window system answers
-// later, and a modal window that ends meanwhile must see where the activation went.
-void HandActivationBack(QWidget *window);
+class ModalSession {
+  public:
+    // The caller shows the window after this, and runs the loop with Run.
+    explicit ModalSession(TForm &form);
+    explicit ModalSession(QDialog &dialog);
+    ~ModalSession();
+    ModalSession(const ModalSession &) = delete;
+    ModalSession &operator=(const ModalSession &) = delete;
+
+    // Runs the program's loop until done() holds; the quit request calls quit() first.
+    void Run(const std::function<bool()> &done, const std::function<void()> &quit);
+
+    // Whether the window is in a session now.
+    static bool Running(const QWidget *window);
+
+  private:
+    explicit ModalSession(QWidget *window, TForm *form);
+
+    QWidget *window_;
+    TForm *form_;
+    QPointer<QWidget> before_;
+    std::vector<TForm *> disabled_;
+};
 } // namespace forms

@@ -99,16 +99,10 @@ struct TPrinter::State {
     QPainter canvas;
     QString resolvedDefault; // the default printer the device was last set to
     bool chosen = false;     // a confirmed dialog has picked the printer
+    bool toFile = false;     // the jobs go to a PDF file, past any print server
 };
 
 namespace {
-TPrinter *thePrinter = nullptr;
-
-void dropPrinter() {
-    delete thePrinter;
-    thePrinter = nullptr;
-}
-
 // Qt offers page ranges and odd/even page sets on CUPS queues even with PrintPageRange off,
 // since the server can pick pages; on a one-page document any choice but the whole of it
 // would print nothing.
@@ -174,12 +168,7 @@ class ComponentHolder : public QObject {
 // TPrinter
 
 TPrinter *Printer() {
-    if (!thePrinter) {
-        thePrinter = new TPrinter;
-        // The device must go before Qt's application object does.
-        qAddPostRoutine(dropPrinter);
-    }
-    return thePrinter;
+    return Application->Printer();
 }
 
 TPrinter::TPrinter() : d_(new State) {}
@@ -220,11 +209,17 @@ void TPrinter::SetCopies(int copies) {
         throw EPrinter("Operation not supported on selected printer");
 }
 
+void TPrinter::SetOutputFile(const AnsiString &FileName) {
+    d_->device.setOutputFormat(QPrinter::PdfFormat);
+    d_->device.setOutputFileName(toQt(FileName));
+    d_->chosen = d_->toFile = true;
+    UsePrintableArea();
+}
+
 void TPrinter::BeginDoc() {
-    if (printServerSilent())
+    if (!d_->toFile && printServerSilent())
         throw EPrinter("Printer selected is not valid");
     PrinterName();
-    d_->device.setDocName(toQt(Title));
     if (!d_->canvas.begin(&d_->device))
         throw EPrinter("Printer selected is not valid");
 }
@@ -233,7 +228,7 @@ void TPrinter::EndDoc() {
     if (!d_->canvas.isActive())
         return;
     d_->canvas.end();
-    if (spoolerRefusedLastJob())
+    if (!d_->toFile && spoolerRefusedLastJob())
         throw EPrinter("Printer selected is not valid");
 }
 
@@ -242,10 +237,6 @@ void TPrinter::Abort() {
         return;
     d_->device.abort();
     d_->canvas.end();
-}
-
-bool TPrinter::Printing() const {
-    return d_->canvas.isActive();
 }
 
 int TPrinter::PageWidth() const {
@@ -262,60 +253,11 @@ int TPrinter::YPixelsPerInch() const {
 }
 
 // ---------------------------------------------------------------------------------------
-// TPrintDialog
+// A window on paper
 
-TPrintDialog::TPrintDialog(TWinControl *owner, AnsiString name) : name_(std::move(name)) {
-    auto *holder = new ComponentHolder(owner->Widget(), this);
-    holder->setObjectName(QString::fromLatin1(name_.c_str()));
-}
-
-TPrintDialog::~TPrintDialog() = default;
-
-bool TPrintDialog::Execute() {
-    if (printServerSilent())
-        throw EPrinter(thePrinter && thePrinter->d_->chosen
-                           ? "Printer selected is not valid"
-                           : "There is no default printer currently selected");
-    TPrinter &printer = *Printer();
-    printer.PrinterName(); // no printer: the failure, and no dialog
-
-    const DeviceSettings before(printer.d_->device);
-    QPrintDialog dialog(&printer.d_->device);
-    dialog.setObjectName(QString::fromLatin1(name_.c_str()));
-    // Once, before the dialog is first shown: Qt ignores or mangles later changes.
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
-    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
-    bool accepted = false;
-    int copies = 1;
-    QObject::connect(&dialog, &QDialog::accepted, &dialog, [&] {
-        // The count the user set, so that recording it on the printer can be checked.
-        auto *box = dialog.findChild<QSpinBox *>(QStringLiteral("copies"));
-        copies = box ? box->value() : printer.d_->device.copyCount();
-        accepted = true;
-    });
-    RunDialog(dialog, [&dialog] {
-        keepWholeDocument(dialog);
-        if (auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers")))
-            QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog,
-                             [&dialog] { keepWholeDocument(dialog); });
-    });
-    if (!accepted) {
-        // A cancelled dialog changes nothing.
-        before.restore(printer.d_->device);
-        return false;
-    }
-    printer.d_->chosen = true;
-    printer.UsePrintableArea();
-    printer.SetCopies(copies);
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------
-// TForm::Print
-
-void TForm::Print() {
-    TPrinter &printer = *Printer();
-    QWidget *window = Widget();
+void TPrinter::PrintForm(TForm &form) {
+    TPrinter &printer = *this;
+    QWidget *window = form.Widget();
     const QSize size = window->size();
 
     // Recorded, not rasterised: the page gets the texts as text at the printer's own
@@ -323,7 +265,7 @@ void TForm::Print() {
     // because Qt cannot take back a CUPS job once begun: a failure here prints nothing.
     QPicture picture;
     {
-        PrintColors paper(window, Color());
+        PrintColors paper(window, form.Color());
         QPainter recorder(&picture);
         window->render(&recorder, QPoint(), QRegion(QRect(QPoint(), size)),
                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
@@ -349,4 +291,61 @@ void TForm::Print() {
         printer.Abort();
         throw;
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// TPrintDialog
+
+TPrintDialog::TPrintDialog(TWinControl *owner, AnsiString name) : name_(std::move(name)) {
+    auto *holder = new ComponentHolder(owner->Widget(), this);
+    holder->setObjectName(QString::fromLatin1(name_.c_str()));
+}
+
+TPrintDialog::~TPrintDialog() = default;
+
+bool TPrintDialog::Execute() {
+    // Before the printer is made: making it asks the print server for its default printer.
+    const TPrinter *made = Application->printer_.get();
+    if (!(made && made->d_->toFile) && printServerSilent())
+        throw EPrinter(made && made->d_->chosen ? "Printer selected is not valid"
+                                                : "There is no default printer currently selected");
+    TPrinter &printer = *Printer();
+    printer.PrinterName(); // no printer: the failure, and no dialog
+
+    const DeviceSettings before(printer.d_->device);
+    bool accepted = false;
+    int copies = 1;
+    if (Application->PrintDialogRunner) {
+        accepted = Application->PrintDialogRunner(printer);
+        copies = printer.d_->device.copyCount();
+    } else {
+        QPrintDialog dialog(&printer.d_->device);
+        dialog.setObjectName(QString::fromLatin1(name_.c_str()));
+        // Once, before the dialog is first shown: Qt ignores or mangles later changes.
+        dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+        dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+        QObject::connect(&dialog, &QDialog::accepted, &dialog, [&] {
+            // The count the user set, so that recording it on the printer can be checked.
+            auto *box = dialog.findChild<QSpinBox *>(QStringLiteral("copies"));
+            copies = box ? box->value() : printer.d_->device.copyCount();
+            accepted = true;
+        });
+        ModalSession session(dialog);
+        dialog.show();
+        keepWholeDocument(dialog);
+        if (auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers")))
+            QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog,
+                             [&dialog] { keepWholeDocument(dialog); });
+        dialog.activateWindow();
+        session.Run([&dialog] { return !dialog.isVisible(); }, [&dialog] { dialog.reject(); });
+    }
+    if (!accepted) {
+        // A cancelled dialog changes nothing.
+        before.restore(printer.d_->device);
+        return false;
+    }
+    printer.d_->chosen = true;
+    printer.UsePrintableArea();
+    printer.SetCopies(copies);
+    return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Printing: the process's single printer object and the system's print dialog.
+// Printing: the application's printer object and the system's print dialog.
 //
 // The printer remembers what the user chose in the last confirmed dialog (printer, its
-// settings, copies) for as long as the process runs, and every later dialog starts from it.
-// Until a dialog has been confirmed the current printer is the system's default printer.
+// settings, copies) for as long as the application object lives, and every later dialog
+// starts from it. Until a dialog has been confirmed the current printer is the system's
+// default printer.
 
 #include "forms.h"
 
@@ -12,9 +13,6 @@ class TPrinter : public TObject {
     TPrinter(const TPrinter &) = delete;
     TPrinter &operator=(const TPrinter &) = delete;
     ~TPrinter() override;
-
-    // The document name of the next job; nothing sets it, so jobs go out without a name.
-    AnsiString Title;
 
     // The name of the current printer. Raises EPrinter "There is no default printer
     // currently selected" when no printer has been chosen and the system names no default.
@@ -33,7 +31,6 @@ class TPrinter : public TObject {
     // Ends the job after a failure. Qt's CUPS engine cannot withdraw a job once begun, so
     // whatever was drawn may still go out: prepare anything that can fail before BeginDoc.
     void Abort();
-    bool Printing() const;
 
     // The printable area in printer pixels, and the printer's pixels per inch.
     int PageWidth() const;
@@ -41,11 +38,18 @@ class TPrinter : public TObject {
     int XPixelsPerInch() const;
     int YPixelsPerInch() const;
 
+    // Jobs go to a PDF file of this name instead of a printer, which then counts as chosen
+    // (tests, which need no print server so).
+    void SetOutputFile(const AnsiString &FileName);
+
   private:
-    friend TPrinter *Printer();
+    friend class TApplication;
     friend class TPrintDialog;
     friend class TForm;
     TPrinter();
+    // TForm::Print: the window's client area as it looks, scaled by the printer's
+    // resolution over the screen's, onto one page.
+    void PrintForm(TForm &form);
     // Margins at the printer's minimum, so the painter's origin is the printable area's
     // top-left corner whatever margins Qt carried over from before.
     void UsePrintableArea();
@@ -54,7 +58,7 @@ class TPrinter : public TObject {
     State *d_;
 };
 
-// The process's single printer object, made on first use.
+// The current application's printer (TApplication::Printer).
 TPrinter *Printer();
 
 // The system's print dialog on the current printer, modal for the whole program. It offers
@@ -68,9 +72,10 @@ class TPrintDialog : public TObject {
     TPrintDialog &operator=(const TPrintDialog &) = delete;
 
     const AnsiString &Name() const { return name_; }
-    // Shows the dialog and waits; true when the user confirmed it, after which the choices
-    // are the current printer's. Raises EPrinter when there is no current printer, before
-    // anything is shown.
+    // Shows the dialog (through the application's PrintDialogRunner when it has one) and
+    // waits; true when the user confirmed it, after which the choices are the current
+    // printer's; a cancelled dialog leaves the printer as it was. Raises EPrinter when there is no
+    // current printer, before anything is shown.
     bool Execute();
 
   private:

@@ -1,7 +1,7 @@
 #pragma once
 // Where the program's 8-bit texts meet Qt. Only the framework's own sources include this.
 
-#include "system.h"
+#include "core/system.h"
 
 #include <QString>
 

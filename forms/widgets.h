@@ -35,6 +35,4 @@ QColor contrastingText(const QColor &background);
 QFont toQFont(const TFontDef &font, const QFont &base);
 // A picture of the program's resources by name ("icon", "food", "info").
 QPixmap picture(const char *name);
-// The control behind a widget, if the widget belongs to one.
-TControl *controlOf(const QWidget *widget);
 } // namespace forms

@@ -4,7 +4,7 @@
 // no byte of the file; a save leaves exactly the list's bytes, keeps a link a link and the
 // permission bits as they were, refuses a file with no write bit and leaves it alone, and
 // leaves no temporary file behind; the saved file loads back as the same list.
-#include "forms/sortedstrings.h"
+#include "core/sortedstrings.h"
 
 #include <dirent.h>
 #include <fcntl.h>

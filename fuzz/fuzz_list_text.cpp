@@ -3,8 +3,9 @@
 // names stand in the list's own order; the one-sort bulk load puts them exactly where
 // inserting them one by one would; and writing the list and reading the written bytes
 // back gives the same list and the same bytes.
-#include "forms/collation.h"
-#include "forms/sortedstrings.h"
+#include "core/collation.h"
+#include "core/sortedstrings.h"
+#include "list_lines.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,25 +20,6 @@ namespace {
 [[noreturn]] void broken(const char *law, std::size_t at = 0) {
     std::fprintf(stderr, "law broken: %s (at %zu)\n", law, at);
     std::abort();
-}
-
-// The lines of a text cut by the file format's rules, written apart from the reader so
-// that the two can disagree.
-std::vector<std::string> expectedLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t i = 0;
-    while (i < text.size() && text[i] != '\0') {
-        std::size_t j = i;
-        while (j < text.size() && text[j] != '\r' && text[j] != '\n' && text[j] != '\0')
-            ++j;
-        lines.emplace_back(text.substr(i, j - i));
-        if (j < text.size() && text[j] == '\r')
-            ++j;
-        if (j < text.size() && text[j] == '\n')
-            ++j;
-        i = j;
-    }
-    return lines;
 }
 
 std::vector<std::string> names(const TSortedStrings &list) {
@@ -64,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             broken("names out of order", i);
 
     // Nothing lost, nothing made up: the same names as the lines, as a multiset.
-    std::vector<std::string> lines = expectedLines(text);
+    const std::vector<std::string> lines = reference::listLines(text);
     {
         std::vector<std::string> a = got, b = lines;
         std::sort(a.begin(), a.end());

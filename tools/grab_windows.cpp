@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Saves a picture of every window, editor tab and wizard page as it stands after creation,
-// run in a folder that holds the three lists:
+// Saves a picture of every window, editor tab and wizard page as it stands after creation
+// (the wizard's pages turned by Next), run in a folder that holds the three lists:
 //
 //   grab_windows OUTDIR
 //
@@ -35,6 +35,16 @@ template <class F> void pages(F *form, TPageControl *pages, const char *name) {
         save(form, QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(i));
     }
 }
+
+// The wizard page by page through Next, so Back and Next read as on the screen; the last
+// page is not left (Next there shows the sheet).
+void wizardPages() {
+    for (int i = 0; i < Pruvodce->PageControl1->PageCount(); ++i) {
+        save(Pruvodce, QStringLiteral("wizard-%1").arg(i));
+        if (i + 1 < Pruvodce->PageControl1->PageCount())
+            Pruvodce->Button1->Click();
+    }
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -54,7 +64,7 @@ int main(int argc, char **argv) {
     Application->CreateForm(Listek);
     Application->CreateForm(Jidla);
     save(Listek, QStringLiteral("sheet"));
-    pages(Pruvodce, Pruvodce->PageControl1, "wizard");
+    wizardPages();
     pages(Jidla, Jidla->PageControl1, "editor");
     Application->CreateForm(potM);
     save(potM, QStringLiteral("potM"));

@@ -4,7 +4,7 @@
 // list, so no entry comes twice in one menu.
 
 #include "dishes/category.h"
-#include "forms/system.h"
+#include "core/system.h"
 
 // Draws for day 0 (Monday) .. 6 (Sunday). An empty list warns and ends the wizard; any
 // other failure is raised.

@@ -9,7 +9,7 @@
 
 #include "app/hlf.h"
 #include "dishes/jidla.h"
-#include "forms/sortedstrings.h"
+#include "core/sortedstrings.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,7 @@
 //   bench_list load FILE        prints load_ms=… names=…
 //   bench_list save FILE OUT    loads FILE, then prints save_ms=… bytes=… for writing OUT
 
-#include "forms/sortedstrings.h"
+#include "core/sortedstrings.h"
 
 #include <chrono>
 #include <cstdio>

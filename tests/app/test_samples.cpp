@@ -1,7 +1,7 @@
 // The sample lists that `make run` and the installer hand out are stored exactly as the
 // program itself would store them: loading and saving one changes no byte.
 
-#include "forms/sortedstrings.h"
+#include "core/sortedstrings.h"
 
 #include <QFile>
 #include <QTest>

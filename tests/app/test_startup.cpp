@@ -27,7 +27,7 @@ using namespace win;
 const QString WarningText = QStringLiteral("Chyba při otevírání souboru :\n%1");
 const Window ProbeWindow{"Probe", "Probe"};
 
-bool writeLists() {
+[[nodiscard]] bool writeLists() {
     return ::writeLists("a\r\n", "b\r\n", "c\r\n");
 }
 
@@ -157,39 +157,12 @@ class TestStartup : public QObject {
         QCOMPARE(Application->MainForm(), static_cast<TForm *>(HL_form));
     }
 
-    void mainWindowLayout() {
+    // The layout itself is compared with its reference in tests/layouts.
+    void focusStartsOnTheFirstControlInTabOrder() {
         QVERIFY(writeLists());
         ScriptedUser user;
-        user.on(Main).act([] {
-            QWidget *w = HL_form->Widget();
-            QCOMPARE(w->size(), QSize(399, 241));
-            QCOMPARE(w->palette().color(QPalette::Window), QColor(166, 202, 240));
-            struct Expect {
-                const char *name;
-                QRect rect;
-                const char *caption;
-                const char *hint;
-            };
-            const Expect expected[] = {
-                {"Button4",
-                 {224, 40, 137, 33},
-                 "Vytvoř pokrmák",
-                 "Spustí průvodce pro vytvoření pokrmáku"},
-                {"Button1", {224, 112, 137, 33}, "Seznam  jídel", "Otevře možnosti seznamu jídel"},
-                {"Button2", {224, 184, 137, 33}, "Konec", "Ukončí program"},
-                {"BitBtn1", {8, 8, 25, 25}, "", "Info"},
-            };
-            for (const auto &e : expected) {
-                auto *b = w->findChild<QPushButton *>(QString::fromLatin1(e.name));
-                QVERIFY2(b, e.name);
-                QCOMPARE(b->geometry(), e.rect);
-                QCOMPARE(b->text(), QString::fromUtf8(e.caption));
-                QCOMPARE(b->toolTip(), QString::fromUtf8(e.hint));
-            }
-            QCOMPARE(w->findChild<QWidget *>("Image1")->geometry(), QRect(16, 56, 145, 161));
-            // Focus starts on the first control in tab order.
-            QCOMPARE(QApplication::focusWidget(), w->findChild<QWidget *>("Button4"));
-        });
+        user.on(Main).act(
+            [] { QCOMPARE(QApplication::focusWidget(), HL_form->Button4->Widget()); });
         user.on(Main).click("Button2");
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
@@ -233,19 +206,15 @@ class TestStartup : public QObject {
     void infoNoticeFitsItsPanel() {
         Application->CreateForm(about);
         QWidget *panel = about->Panel1->Widget();
-        QCOMPARE(panel->geometry(), QRect(24, 112, 225, 65));
         const QRect inside = panel->rect().adjusted(1, 1, -1, -1);
         QStringList text;
-        int top = 8;
         for (TLabel *l : {about->Label5, about->Label6, about->Label7}) {
             auto *label = qobject_cast<QLabel *>(l->Widget());
             QVERIFY(label && label->parentWidget() == panel);
-            QCOMPARE(label->pos(), QPoint(8, top));
             const QRect ink = label->fontMetrics().boundingRect(label->text());
             QVERIFY2(inside.contains(label->geometry()) && ink.width() <= label->width(),
                      qPrintable(label->text()));
             text << label->text();
-            top += 16;
         }
         const QString notice = text.join(' ');
         QVERIFY2(notice.contains("GNU GPL") && notice.contains("verze 3"), qPrintable(notice));
@@ -326,15 +295,22 @@ class TestStartup : public QObject {
 
     void failureInAHandlerShowsTheBoxAndTheWindowGoesOn() {
         Application->CreateForm(Probe);
-        int after = 0;
+        // The handler runs once, is left (its locals destroyed) at the failure, and only
+        // then the box comes; what it did before the failure stays done.
+        QStringList events;
         Probe->onClick = [&] {
+            events << "handler ran";
+            struct Leaving {
+                QStringList &events;
+                ~Leaving() { events << "handler left"; }
+            } leaving{events};
             throw EFCreateError("Cannot create file maso.dat");
-            ++after;
         };
         ScriptedUser user;
         user.on(ProbeWindow).click("Button1");
         user.on(Failure, "Cannot create file maso.dat.")
-            .act([] {
+            .act([&] {
+                events << "box";
                 auto *box = qobject_cast<QMessageBox *>(ScriptedUser::topWindow());
                 QCOMPARE(box->icon(), QMessageBox::Critical);
                 QCOMPARE(box->buttons().size(), 1);
@@ -343,7 +319,7 @@ class TestStartup : public QObject {
         user.on(ProbeWindow).act([] { QVERIFY(Probe->Visible()); }).closeWindow();
         Probe->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
-        QCOMPARE(after, 0);
+        QCOMPARE(events, QStringList({"handler ran", "handler left", "box"}));
     }
 
     // Every window and box is titled with its caption alone, and carries the program's icon.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Must not compile: a program text with a character Windows-1250 cannot hold.
-#include "forms/system.h"
+#include "core/system.h"
 
 AnsiString Rejected() {
     return "Łódź 日本"_cp;

@@ -33,9 +33,6 @@ using enum TJidla::Role;
 QString name(int tab, TJidla::Role role) {
     return QString::fromLatin1(TJidla::Name(DishCategory(tab), role).c_str());
 }
-QString edit(int tab) {
-    return name(tab, Entry);
-}
 QString list(int tab) {
     return name(tab, List);
 }
@@ -95,59 +92,16 @@ class TestJidla : public QObject {
     }
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
+    // Places, captions and states at opening are compared with the editor's reference in
+    // tests/layouts; here what the opening loads and how the keyboard walks it.
     void statesAtOpening() {
         QVERIFY(writeLists("a\r\n", "b\r\n", "c\r\n"));
         ScriptedUser user;
         user.on(Editor).act([] {
-            QCOMPARE(Jidla->Widget()->size(), QSize(495, 366));
-            auto *pages = widget<QTabWidget>("PageControl1");
-            QCOMPARE(pages->geometry(), QRect(8, 8, 481, 353));
-            QVERIFY(pages->tabBar()->isVisible());
-            QCOMPARE(pages->currentIndex(), 0);
-            const char *sheets[3][2] = {
-                {"Maso", "Maso"}, {"Bezmasa", "Bezmasá jídla"}, {"Sladka", "Sladká jídla"}};
-            struct Role {
-                QRect rect;
-                const char *caption;
-                bool enabled;
-            };
-            const Role roles[8] = {
-                {{16, 16, 345, 21}, "", true},
-                {{16, 56, 345, 257}, "", true},
-                {{376, 16, 89, 33}, "Vložit", false},
-                {{376, 56, 89, 33}, "Vymazat", false},
-                {{376, 200, 89, 33}, "Uložit  ", true},
-                {{376, 96, 89, 33}, "Vymazat vše", true},
-                {{376, 240, 89, 33}, "Uložit a zavřít", true},
-                {{376, 280, 89, 33}, "Zavřít", true},
-            };
-            for (int t = 0; t < 3; ++t) {
-                QWidget *sheet = pages->widget(t);
-                QCOMPARE(sheet->objectName(), QString::fromLatin1(sheets[t][0]));
-                QCOMPARE(pages->tabText(t), QString::fromUtf8(sheets[t][1]));
-                QCOMPARE(sheet->isVisible(), t == 0);
-                const QString names[8] = {edit(t),
-                                          list(t),
-                                          button(t, Insert),
-                                          button(t, Delete),
-                                          button(t, Save),
-                                          button(t, ClearAll),
-                                          button(t, SaveAndClose),
-                                          button(t, Close)};
-                for (int r = 0; r < 8; ++r) {
-                    QWidget *w = sheet->findChild<QWidget *>(names[r]);
-                    QVERIFY2(w && w->parentWidget() == sheet, qPrintable(names[r]));
-                    QCOMPARE(w->geometry(), roles[r].rect);
-                    QCOMPARE(w->isEnabled(), roles[r].enabled);
-                    if (auto *b = qobject_cast<QPushButton *>(w)) {
-                        QCOMPARE(b->text(), QString::fromUtf8(roles[r].caption));
-                        QVERIFY(!b->isDefault());
-                    }
-                }
-                QCOMPARE(sheet->findChild<QLineEdit *>(edit(t))->text(), QString());
-            }
-            QCOMPARE(rows(Jidla->List(DishCategory::Maso)), QStringList{"a"});
-            QCOMPARE(rows(Jidla->List(DishCategory::Sladka)), QStringList{"c"});
+            QCOMPARE(Jidla->PageControl1->ActivePageIndex(), 0);
+            QVERIFY(widget<QTabWidget>("PageControl1")->tabBar()->isVisible());
+            for (int t = 0; t < 3; ++t)
+                QCOMPARE(rows(Jidla->List(DishCategory(t))), QStringList{QString(QChar('a' + t))});
         });
         // The keyboard visits the enabled controls in tab order: "Uložit  " before
         // "Vymazat vše".
@@ -271,17 +225,6 @@ class TestJidla : public QObject {
         QFETCH(QByteArray, names);
         QVERIFY(writeLists(names, names, names));
         const bool cleared = answer == "Ano";
-        struct Expect {
-            QSize client;
-            const char *question;
-            int ano, ne;
-            int labelWidth; // what the question measures in the layout
-        };
-        const Expect expect[3] = {
-            {{242, 70}, "Opravdu chcete vymazat celý seznam MASO ?", 48, 144, 223},
-            {{291, 70}, "Opravdu chcete vymazat celý seznam BEZMASÁ JÍDLA ?", 64, 176, 275},
-            {{282, 69}, "Opravdu chcete vymazat celý seznam SLADKÁ JÍDLA ?", 64, 176, 266},
-        };
         auto confirmation = [tab]() -> TForm * {
             return tab == 0   ? static_cast<TForm *>(potM)
                    : tab == 1 ? static_cast<TForm *>(potB)
@@ -296,25 +239,13 @@ class TestJidla : public QObject {
         if (!names.isEmpty())
             clickRow(user, tab, 0);
         user.click(button(tab, ClearAll));
+        // The window asking is the tab's own (its layout is compared with its reference in
+        // tests/layouts), and its question fits it.
         user.on(Confirmation[tab]).act([&] {
             first = confirmation();
+            QVERIFY(first && first->Visible());
             QWidget *w = first->Widget();
-            QCOMPARE(w->size(), expect[tab].client);
-            auto *label = w->findChild<QLabel *>("Label1");
-            QCOMPARE(label->text(), QString::fromUtf8(expect[tab].question));
-            QCOMPARE(label->pos(), QPoint(8, 8));
-            // Sized to the text as laid out: 13 high, and as wide to a pixel, so the
-            // question fits its window.
-            QCOMPARE(label->height(), 13);
-            QVERIFY2(qAbs(label->width() - expect[tab].labelWidth) <= 1,
-                     qPrintable(QString::number(label->width())));
-            QVERIFY(label->geometry().right() < w->width());
-            QCOMPARE(w->findChild<QPushButton *>("Button1")->geometry(),
-                     QRect(expect[tab].ano, 32, 49, 25));
-            QCOMPARE(w->findChild<QPushButton *>("Button1")->text(), QString("Ano"));
-            QCOMPARE(w->findChild<QPushButton *>("Button2")->geometry(),
-                     QRect(expect[tab].ne, 32, 49, 25));
-            QCOMPARE(w->findChild<QPushButton *>("Button2")->text(), QString("Ne"));
+            QVERIFY(w->findChild<QLabel *>("Label1")->geometry().right() < w->width());
         });
         if (answer == "close")
             user.closeWindow();
@@ -554,11 +485,15 @@ class TestJidla : public QObject {
         for (int c = 0; c < 3; ++c)
             QCOMPARE(Jidla->List(DishCategory(c))->Items()->Count(), counts[c]);
         if (counts[1] == 3) {
-            QStringList junk = rows(Jidla->List(DishCategory::Bezmasa));
-            std::sort(junk.begin(), junk.end());
-            QCOMPARE(Jidla->List(DishCategory::Bezmasa)->Items()->GetText().size(),
-                     std::size_t(4 + 2 + 0 + 2 + 1 + 2));
-            QVERIFY(junk.contains(QString()));
+            // The bytes as they were, lines cut at CR, CR LF and the zero byte, which ends
+            // the text; compared in byte order, whatever order the list keeps them in.
+            const TStrings *junk = Jidla->List(DishCategory::Bezmasa)->Items();
+            QList<QByteArray> names;
+            for (int i = 0; i < junk->Count(); ++i)
+                names << QByteArray::fromStdString(junk->Strings(i));
+            std::sort(names.begin(), names.end());
+            QCOMPARE(names, QList<QByteArray>({"", "\x81", "\xff\xfe\x01z"}));
+            QCOMPARE(junk->GetText().size(), std::size_t(4 + 2 + 0 + 2 + 1 + 2));
         }
     }
 };

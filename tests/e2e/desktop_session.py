@@ -8,6 +8,7 @@ libatspi binds to the first bus it sees, so start the session before importing p
 
 import codecs
 import ctypes
+import fcntl
 import os
 import re
 import shutil
@@ -59,6 +60,14 @@ def _descendants_reparented_to_us():
         if int(fields[1]) == me:
             pids.append(int(entry))
     return pids
+
+
+def _try_lock(f):
+    try:
+        fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return True
+    except BlockingIOError:
+        return False
 
 
 def _wait_for(what, probe, timeout=20):
@@ -144,6 +153,13 @@ class DesktopSession:
         return self
 
     def _start_orca(self):
+        # Orca ends every other Orca of the same user as it starts (--replace, and without it
+        # it refuses to start): sessions of one user take turns, so suites run side by side
+        # do not end each other's screen reader.
+        self._orca_lock = open(os.path.join(tempfile.gettempdir(),
+                                            f"pokrmak-orca-{os.getuid()}.lock"), "w")
+        _wait_for("the other screen-reader session to end", lambda: _try_lock(self._orca_lock),
+                  timeout=240)
         # Orca writes its debug file through a buffer, at once only to a terminal: so the
         # file is a pseudo-terminal that a thread reads as it comes.
         master, self._orca_tty = os.openpty()
@@ -233,6 +249,8 @@ class DesktopSession:
                     proc.wait()
         if self.orca:
             os.close(self._orca_tty)
+        if getattr(self, "_orca_lock", None):
+            self._orca_lock.close()
         for proc in (self.bus, self.xvfb):
             if proc and proc.poll() is None:
                 proc.terminate()

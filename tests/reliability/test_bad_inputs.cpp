@@ -4,12 +4,13 @@
 // exactly the format's bytes after the save; a file that is there but could not be read
 // whole is never saved over.
 
+#include "core/collation.h"
+#include "core/sortedstrings.h"
 #include "dishes/jidla.h"
 #include "faults.h"
 #include "fixtures.h"
-#include "forms/collation.h"
 #include "forms/forms.h"
-#include "forms/sortedstrings.h"
+#include "list_lines.h"
 #include "scripted_user.h"
 
 #include <QDir>
@@ -39,25 +40,6 @@ const QByteArray Sladka = "buchty\r\n";
 
 enum class Kind { Bytes, Missing, Folder, Unreadable };
 
-// The lines of a list file by the format's rules, written apart from the reader.
-QByteArrayList linesOf(const QByteArray &text) {
-    QByteArrayList lines;
-    const qsizetype end = text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0');
-    qsizetype i = 0;
-    while (i < end) {
-        qsizetype j = i;
-        while (j < end && text[j] != '\r' && text[j] != '\n')
-            ++j;
-        lines << text.mid(i, j - i);
-        if (j < end && text[j] == '\r')
-            ++j;
-        if (j < end && text[j] == '\n')
-            ++j;
-        i = j;
-    }
-    return lines;
-}
-
 QByteArray junk(int bytes) {
     QRandomGenerator random(1250);
     QByteArray b(bytes, Qt::Uninitialized);
@@ -66,17 +48,31 @@ QByteArray junk(int bytes) {
     return b;
 }
 
-QByteArray millionLines() {
+// A million names in shuffled order, and the file that holds them.
+QByteArrayList millionNames() {
     QList<int> numbers(1000000);
     std::iota(numbers.begin(), numbers.end(), 0);
     std::shuffle(numbers.begin(), numbers.end(), QRandomGenerator(7));
-    QByteArray text;
-    text.reserve(16 * 1000000);
+    QByteArrayList names;
+    names.reserve(numbers.size());
     for (int n : numbers)
-        text += "j\xed"
-                "dlo " +
-                QByteArray::number(n) + "\r\n";
+        names << "j\xed"
+                 "dlo " +
+                     QByteArray::number(n);
+    return names;
+}
+QByteArray fileOf(const QByteArrayList &names) {
+    QByteArray text;
+    for (const QByteArray &name : names)
+        text += name + "\r\n";
     return text;
+}
+
+QByteArrayList referenceNames(const QByteArray &bytes) {
+    QByteArrayList names;
+    for (const std::string &name : reference::listLines(bytes.toStdString()))
+        names << QByteArray::fromStdString(name);
+    return names;
 }
 
 QByteArray nameBytes(TStrings *list) {
@@ -103,14 +99,17 @@ class TestBadInputs : public QObject {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("warns");
-        // The file after the save; null where the save must fail or the names are too many
-        // to spell out (then it is checked against the lines of the input).
+        // The file after the save, which is also what the list holds after the load; null
+        // where the save must fail or the names' order is the collation's to decide.
         QTest::addColumn<QByteArray>("saved");
         // The failure box of the save; empty when it succeeds.
         QTest::addColumn<QString>("failure");
+        // Where `saved` is null: the names the load gives, in any order.
+        QTest::addColumn<QByteArrayList>("names");
         const auto add = [](const char *name, Kind kind, const QByteArray &content, bool warns,
-                            const QByteArray &saved, const QString &failure = {}) {
-            QTest::newRow(name) << int(kind) << content << warns << saved << failure;
+                            const QByteArray &saved, const QString &failure = {},
+                            const QByteArrayList &names = {}) {
+            QTest::newRow(name) << int(kind) << content << warns << saved << failure << names;
         };
         add("missing", Kind::Missing, {}, true, "");
         add("empty", Kind::Bytes, "", false, "");
@@ -121,12 +120,14 @@ class TestBadInputs : public QObject {
                 "Cannot save file maso.dat: it was not read whole.");
         else
             add("unreadable", Kind::Unreadable, "tajn\xe9\r\n", false, "tajn\xe9\r\n");
-        add("binary junk", Kind::Bytes, junk(64 * 1024), false, {});
+        add("binary junk", Kind::Bytes, junk(64 * 1024), false, {}, {},
+            referenceNames(junk(64 * 1024)));
         add("undefined Windows-1250 bytes", Kind::Bytes, "\x81\r\n\x83\r\n\x88\r\n\x90\r\n\x98\r\n",
             false, "\x81\r\n\x83\r\n\x88\r\n\x90\r\n\x98\r\n");
         add("a single 50 MB line", Kind::Bytes, QByteArray(50 << 20, '\xe8'), false,
             QByteArray(50 << 20, '\xe8') + "\r\n");
-        add("1,000,000 lines", Kind::Bytes, millionLines(), false, {});
+        const QByteArrayList million = millionNames();
+        add("1,000,000 lines", Kind::Bytes, fileOf(million), false, {}, {}, million);
         add("only line breaks", Kind::Bytes, "\r\n\r\n\n\r", false, "\r\n\r\n\r\n\r\n");
         add("zero byte first", Kind::Bytes, QByteArray("\0abc\r\ndef\r\n", 11), false, "");
         add("zero byte inside", Kind::Bytes, QByteArray("b\r\na\0c\r\n", 8), false, "a\r\nb\r\n");
@@ -139,6 +140,7 @@ class TestBadInputs : public QObject {
         QFETCH(bool, warns);
         QFETCH(QByteArray, saved);
         QFETCH(QString, failure);
+        QFETCH(QByteArrayList, names);
         QVERIFY(writeFile("bezmasa.dat", Bezmasa) && writeFile("sladka.dat", Sladka));
         switch (Kind(kind)) {
         case Kind::Missing:
@@ -187,20 +189,24 @@ class TestBadInputs : public QObject {
                 return;
             }
             // The names are the file's lines, each whole, in the list's order.
-            QByteArrayList names;
+            QByteArrayList got;
             for (int i = 0; i < list->Count(); ++i)
-                names << QByteArray::fromStdString(list->Strings(i));
-            for (int i = 1; i < names.size(); ++i)
+                got << QByteArray::fromStdString(list->Strings(i));
+            for (int i = 1; i < got.size(); ++i)
                 QVERIFY2(
-                    collation::Compare(names[i - 1].toStdString(), names[i].toStdString()) <= 0,
+                    collation::Compare(got[i - 1].toStdString(), got[i].toStdString()) <= 0,
                     qPrintable(QStringLiteral("rows %1 and %2 out of order").arg(i - 1).arg(i)));
-            QByteArrayList lines = linesOf(content);
-            QCOMPARE(names.size(), lines.size());
+            if (!saved.isNull()) {
+                QVERIFY2(nameBytes(list) == saved,
+                         qPrintable(QStringLiteral("the list holds %1 names, not those expected")
+                                        .arg(list->Count())));
+                return;
+            }
+            QCOMPARE(got.size(), names.size());
+            std::sort(got.begin(), got.end());
             std::sort(names.begin(), names.end());
-            std::sort(lines.begin(), lines.end());
-            QVERIFY(names == lines);
-            if (saved.isNull())
-                saved = nameBytes(list);
+            QVERIFY(got == names);
+            saved = nameBytes(list);
         });
         user.click("Button13");
         if (!failure.isEmpty()) {

@@ -3,20 +3,20 @@
 // mount or as another user), symbolic links, and a process killed at random moments while
 // it saves. Whatever happens, every list file holds exactly its old or its new bytes.
 
+#include "core/sortedstrings.h"
 #include "dishes/jidla.h"
 #include "faults.h"
 #include "fixtures.h"
 #include "forms/forms.h"
-#include "forms/sortedstrings.h"
 #include "scripted_user.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <signal.h>
@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -34,17 +35,40 @@ namespace {
 using win::Editor;
 
 // What a child's save reports: the failure's message, or "saved".
-std::string saveIn(const std::string &folder, const QByteArray &text) {
+std::string saveIn(const std::string &folder, const QByteArray &text,
+                   const AnsiString &name = "maso.dat") {
     if (!folder.empty() && ::chdir(folder.c_str()) != 0)
         return "cannot enter " + folder;
     TSortedStrings list;
     list.SetText(std::string_view(text.constData(), std::size_t(text.size())));
     try {
-        list.SaveToFile("maso.dat");
+        list.SaveToFile(name);
     } catch (const Exception &e) {
         return e.Message;
     }
     return "saved";
+}
+
+// Everything under `folder`, each entry with its type and mode bits, a file with its bytes
+// and a link with its target: a save that fails must leave all of it as it was.
+QStringList snapshot(const QString &folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st;
+        if (::lstat(QFile::encodeName(path), &st) != 0)
+            continue;
+        QString entry = QDir(folder).relativeFilePath(path) + ' ' + QString::number(st.st_mode, 8);
+        if (S_ISREG(st.st_mode))
+            entry += ' ' + QString::fromLatin1(readFile(path).toHex());
+        else if (S_ISLNK(st.st_mode))
+            entry += " -> " + QFile::symLinkTarget(path);
+        out << entry;
+    }
+    out.sort();
+    return out;
 }
 
 // The file size limit for this process, lowered for the length of one scope.
@@ -149,35 +173,53 @@ class TestSaveFaults : public QObject {
             QVERIFY(unmount(folder));
     }
 
-    // The real editor: a save that fails at one file shows "Stream write error." and
-    // stops there; the files before it in the button's order hold the new lists, the
-    // failing one and those after it their old bytes, and the editor stays open.
+    // The real editor: a save that fails at one file shows the failure and stops there; the
+    // files before it in the button's order hold the new lists, the failing one and those
+    // after it their old bytes, and the editor stays open. The failing file's new list is
+    // too big for the file size limit, or the file has no write bits (which refuses root
+    // too).
     void editorSaveStopsAtTheFailingFile_data() {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<int>("failing");     // category whose new list is too big
+        QTest::addColumn<int>("failing");     // category whose file fails
         QTest::addColumn<QString>("written"); // categories that end with their new lists
-        QTest::newRow("Button7 fails at bezmasa") << "Button7" << 1 << "m";
-        QTest::newRow("Button8 fails at bezmasa") << "Button8" << 1 << "";
-        QTest::newRow("Button9 fails at bezmasa") << "Button9" << 1 << "sm";
-        QTest::newRow("Button9 fails at sladka") << "Button9" << 2 << "";
-        QTest::newRow("Button13 fails at sladka") << "Button13" << 2 << "mb";
-        QTest::newRow("Button15 fails at maso") << "Button15" << 0 << "";
-        QTest::newRow("Button17 fails at bezmasa") << "Button17" << 1 << "m";
+        QTest::addColumn<bool>("readOnly");   // the fault: no write bits, or the size limit
+        for (const bool readOnly : {false, true}) {
+            const auto row = [readOnly](const char *button, int failing, const char *written) {
+                QTest::addRow("%s fails at %s, %s", button,
+                              qPrintable(ListFiles[failing].chopped(4)),
+                              readOnly ? "no write bits" : "file size limit")
+                    << QString::fromLatin1(button) << failing << QString::fromLatin1(written)
+                    << readOnly;
+            };
+            row("Button7", 1, "m");
+            row("Button8", 1, "");
+            row("Button9", 1, "sm");
+            row("Button9", 2, "");
+            row("Button13", 2, "mb");
+            row("Button15", 0, "");
+            row("Button17", 1, "m");
+        }
     }
     void editorSaveStopsAtTheFailingFile() {
         QFETCH(QString, button);
         QFETCH(int, failing);
         QFETCH(QString, written);
+        QFETCH(bool, readOnly);
         const char letters[] = "mbs";
         QByteArray fresh[3], old[3];
         for (int c = 0; c < 3; ++c) {
-            fresh[c] = c == failing ? manyNames(20000, "nov\xe1 %1") : QByteArray("nov\xe1\r\n");
+            fresh[c] = c == failing && !readOnly ? manyNames(20000, "nov\xe1 %1")
+                                                 : QByteArray("nov\xe1\r\n");
             old[c] = QByteArray("star\xe1 ") + letters[c] + "\r\n";
             QVERIFY(writeFile(ListFiles[c], fresh[c]));
         }
         Application->CreateForm(Jidla); // holds the new lists
         for (int c = 0; c < 3; ++c)
             QVERIFY(writeFile(ListFiles[c], old[c]));
+        if (readOnly)
+            QVERIFY(::chmod(QFile::encodeName(ListFiles[failing]), 0444) == 0);
+        const QString failure = readOnly ? "Cannot create file " + ListFiles[failing] + '.'
+                                         : QStringLiteral("Stream write error.");
 
         std::unique_ptr<FileSizeLimit> limit;
         ScriptedUser user;
@@ -191,8 +233,12 @@ class TestSaveFaults : public QObject {
             ScriptedUser::clickThroughWindow(bar, bar->tabRect(tab).center());
             QCOMPARE(Jidla->PageControl1->ActivePageIndex(), tab);
         });
-        user.act([&] { limit = std::make_unique<FileSizeLimit>(64 * 1024); }).click(button);
-        user.on(win::Failure, "Stream write error.").act([&] { limit.reset(); }).press("OK");
+        user.act([&] {
+                if (!readOnly)
+                    limit = std::make_unique<FileSizeLimit>(64 * 1024);
+            })
+            .click(button);
+        user.on(win::Failure, failure).act([&] { limit.reset(); }).press("OK");
         user.on(Editor).act([&] {
             QVERIFY(Jidla->Visible());
             for (int c = 0; c < 3; ++c) {
@@ -209,82 +255,94 @@ class TestSaveFaults : public QObject {
         user.click("Button14");
         Jidla->ShowModal();
         limit.reset();
+        ::chmod(QFile::encodeName(ListFiles[failing]), 0644);
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
 
-    // A file that cannot be created or replaced: "Cannot create file maso.dat", and the
-    // file (or the folder in its place) as it was. Root may write anywhere, so for root the
-    // refusals come from a read-only mount or from a child that becomes nobody.
+    // A file that cannot be created or replaced: "Cannot create file" with the name as the
+    // save was given it, and nothing under the folder changed (the file, whatever stands in
+    // its place, no file left behind). Root may write anywhere but where the file or folder
+    // has no write bits, so for root the other refusals come from a read-only mount or from
+    // a child that becomes nobody, in a folder it can reach wherever the test runs.
     void cannotCreateOrReplace_data() {
-        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("name"); // the name given to the save
         QTest::addColumn<bool>("asNobody");
         QTest::addColumn<bool>("needsMount");
-        QTest::newRow("folder in its place") << "folder" << false << false;
-        QTest::newRow("file without write bits") << "readonly-file" << false << false;
-        QTest::newRow("another user's file") << "foreign-file" << true << false;
-        QTest::newRow("new file in another user's folder") << "foreign-folder" << true << false;
-        QTest::newRow("file on a read-only mount") << "ro-mount-file" << false << true;
-        QTest::newRow("new file on a read-only mount") << "ro-mount-new" << false << true;
+        const auto row = [](const char *tag, const char *fault, const char *name = "maso.dat",
+                            bool asNobody = false, bool needsMount = false) {
+            QTest::newRow(tag) << QString::fromLatin1(fault) << QString::fromUtf8(name) << asNobody
+                               << needsMount;
+        };
+        row("folder in its place", "folder");
+        row("pipe in its place", "fifo");
+        row("file without write bits", "readonly-file");
+        row("file without write bits, Czech name", "readonly-file", "sladká.dat");
+        row("link to a file without write bits", "link-to-readonly");
+        row("new file in a folder without write bits", "readonly-folder", "ro/maso.dat");
+        row("no such folder", "none", "nosuch/maso.dat");
+        row("another user's file in a shared folder", "foreign-file", "maso.dat", true);
+        row("another user's file in their folder", "foreign-file-own-folder", "maso.dat", true);
+        row("new file in another user's folder", "foreign-folder", "maso.dat", true);
+        row("file on a read-only mount", "ro-mount-file", "maso.dat", false, true);
+        row("new file on a read-only mount", "ro-mount-new", "maso.dat", false, true);
     }
     void cannotCreateOrReplace() {
-        QFETCH(QString, situation);
+        QFETCH(QString, fault);
+        QFETCH(QString, name);
         QFETCH(bool, asNobody);
         QFETCH(bool, needsMount);
         if (asNobody && ::geteuid() != 0)
             QSKIP("changing to another user needs root");
         if (needsMount && !mounts)
             QSKIP(qPrintable(noMounts));
-        // The other user's child must reach the folder, which the build tree may not let it
-        // (a checkout under /root): it gets a world-reachable temporary folder of its own.
-        QTemporaryDir reachable;
-        QVERIFY(reachable.isValid() && ::chmod(QFile::encodeName(reachable.path()), 0755) == 0);
-        const QString folder =
-            asNobody ? reachable.filePath("lists") : QDir::current().absoluteFilePath("lists");
-        const QString file = folder + "/maso.dat";
+        const SharedFolder reachable("pokrmak-cannot-create");
+        QVERIFY(reachable.isValid());
+        const QString folder = (asNobody ? reachable.path() : QDir::currentPath()) + "/lists";
+        const QString file = folder + '/' + name;
         QVERIFY(QDir().mkpath(folder));
         const QByteArray old = "star\xe9\r\n";
         QString why;
-        bool existing = true;
-        if (situation == "folder") {
+        if (fault == "folder") {
             QVERIFY(QDir().mkpath(file + "/inside"));
-        } else if (situation == "readonly-file") {
-            QVERIFY(writeFile(file, old));
-            QVERIFY(::chmod(file.toLocal8Bit(), 0444) == 0);
-        } else if (situation == "foreign-file") {
+        } else if (fault == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(file), 0644) == 0);
+        } else if (fault == "readonly-file") {
+            QVERIFY(writeFile(file, old) && ::chmod(QFile::encodeName(file), 0444) == 0);
+        } else if (fault == "link-to-readonly") {
+            QVERIFY(writeFile(folder + "/real.dat", old));
+            QVERIFY(::chmod(QFile::encodeName(folder + "/real.dat"), 0444) == 0);
+            QVERIFY(::symlink("real.dat", QFile::encodeName(file)) == 0);
+        } else if (fault == "readonly-folder") {
+            QVERIFY(QDir().mkdir(folder + "/ro") &&
+                    ::chmod(QFile::encodeName(folder + "/ro"), 0555) == 0);
+        } else if (fault == "foreign-file") {
             // Root's file, writable only by root, in a folder anyone may write.
-            QVERIFY(writeFile(file, old));
-            QVERIFY(::chmod(folder.toLocal8Bit(), 0777) == 0);
-        } else if (situation == "foreign-folder") {
-            existing = false; // root's folder, open for reading only
-        } else {
+            QVERIFY(writeFile(file, old) && ::chmod(QFile::encodeName(folder), 0777) == 0);
+        } else if (fault == "foreign-file-own-folder") {
+            QVERIFY(writeFile(file, old)); // root's, 0644, in root's 0755 folder
+        } else if (fault.startsWith("ro-mount")) {
             QVERIFY2(mountTmpfs(folder, 1 << 20, &why), qPrintable(why));
-            if (situation == "ro-mount-file")
+            if (fault == "ro-mount-file")
                 QVERIFY(writeFile(file, old));
-            else
-                existing = false;
             QVERIFY2(remountReadOnly(folder, &why), qPrintable(why));
-        }
-        const QByteArray before = existing ? readFile(file) : QByteArray();
+        } // "none", "foreign-folder": nothing there
+        const QStringList before = snapshot(folder);
 
-        const ChildResult r = runInChild([&]() -> std::string {
-            if (asNobody && !becomeNobody())
-                return "cannot become nobody";
-            return saveIn(folder.toStdString(), "nov\xe9\r\n");
-        });
+        const AnsiString given = Utf8ToAnsi(name.toStdString());
+        const std::string where = QFile::encodeName(folder).toStdString();
+        const ChildResult r =
+            asNobody ? runAsNobody(folder, [&] { return saveIn({}, "nov\xe9\r\n", given); })
+                     : runInChild([&] { return saveIn(where, "nov\xe9\r\n", given); });
         QVERIFY2(r.exited, r.output.c_str());
-        QCOMPARE(QString::fromStdString(r.output), QStringLiteral("Cannot create file maso.dat"));
-        if (situation == "folder")
-            QVERIFY(QFileInfo(file).isDir() && QFileInfo::exists(file + "/inside"));
-        else if (existing)
-            QCOMPARE(readFile(file), before);
-        else
-            QVERIFY(!QFileInfo::exists(file));
-        QCOMPARE(strayFiles(folder, existing ? QStringList{"maso.dat"} : QStringList{}),
-                 QStringList());
+        QCOMPARE(QByteArray::fromStdString(r.output),
+                 QByteArray::fromStdString("Cannot create file " + given));
+        QCOMPARE(snapshot(folder), before);
 
         if (needsMount)
             QVERIFY(unmount(folder));
-        ::chmod(folder.toLocal8Bit(), 0755);
+        ::chmod(QFile::encodeName(folder + "/ro"), 0755);
+        ::chmod(QFile::encodeName(folder), 0755);
     }
 
     // A list file that is a symbolic link stays one; the save replaces the file it points
@@ -295,6 +353,8 @@ class TestSaveFaults : public QObject {
         QTest::addColumn<QString>("target"); // the file finally written, relative to cwd
         QTest::addColumn<bool>("targetExists");
         QTest::addColumn<bool>("locked");
+        QTest::newRow("same folder") << "real.dat"
+                                     << "real.dat" << true << false;
         QTest::newRow("relative") << "lists/maso.dat"
                                   << "lists/maso.dat" << true << false;
         QTest::newRow("absolute") << "@/lists/maso.dat"
@@ -346,12 +406,17 @@ class TestSaveFaults : public QObject {
             QVERIFY(::stat(target.toLocal8Bit(), &st) == 0);
             QCOMPARE(st.st_mode & 07777, mode_t(0640));
         }
+        // No temporary file left, beside the target (a rename never crosses folders) or here.
         const QString targetFolder = QFileInfo(target).path();
-        QStringList expected{"maso.dat"};
+        QStringList expected{QFileInfo(target).fileName()};
         if (link.endsWith("alias.dat"))
             expected << "alias.dat";
-        QCOMPARE(strayFiles(targetFolder, expected), QStringList());
-        QCOMPARE(strayFiles(".", QStringList{"maso.dat", "lists", "locked"}), QStringList());
+        QStringList here{"maso.dat", "lists", "locked"};
+        if (targetFolder == ".")
+            here += expected;
+        else
+            QCOMPARE(strayFiles(targetFolder, expected), QStringList());
+        QCOMPARE(strayFiles(".", here), QStringList());
     }
 
     // A link planted in a shared folder: followed only where the kernel's protection of
@@ -415,8 +480,12 @@ class TestSaveFaults : public QObject {
 
     // A child saves the three lists again and again (200,000 names in maso.dat) and is
     // killed at a random moment, many times over. After every kill each file holds exactly
-    // one of the two versions; a killed save's temporary file goes with the next save of
-    // that file, so there is never more than one per file, and none after normal saves.
+    // one of the two versions: the one its last finished save wrote, unless the kill fell in
+    // that file's own save, whose rename may or may not have happened. A killed save's
+    // temporary file goes with the next save of that file, so there is never more than one
+    // per file, and none after normal saves. The child reports each finished save, and each
+    // kill lands a random time after a random number of them, so that the kills reach both
+    // sides of a rename whatever the fork costs.
     void killedWhileSaving() {
         const int Rounds = 200;
         struct Version {
@@ -447,24 +516,52 @@ class TestSaveFaults : public QObject {
                                std::chrono::steady_clock::now() - start)
                                .count();
 
+        int held[3] = {0, 0, 0}; // the version each file holds
         int seen[2] = {0, 0}, roundsWithLeftovers = 0;
         QRandomGenerator random(20260101);
         for (int round = 0; round < Rounds; ++round) {
+            int reports[2];
+            QVERIFY(::pipe(reports) == 0);
             const pid_t pid = ::fork();
             QVERIFY(pid >= 0);
             if (pid == 0) {
+                ::close(reports[0]);
                 for (int v = 1;; v ^= 1)
-                    for (int c = 0; c < 3; ++c)
+                    for (int c = 0; c < 3; ++c) {
                         versions[v].lists[c].SaveToFile(ListFiles[c].toStdString());
+                        const char file = char(c);
+                        if (::write(reports[1], &file, 1) != 1)
+                            ::_exit(1);
+                    }
             }
+            ::close(reports[1]);
+            // Saves go maso, bezmasa, sladka, over and over; the first of each file writes B.
+            int finished[3] = {0, 0, 0}, reported = 0;
+            const auto readReport = [&] {
+                char file;
+                ssize_t n;
+                while ((n = ::read(reports[0], &file, 1)) < 0 && errno == EINTR) {
+                }
+                if (n == 1)
+                    ++finished[int(file)], ++reported;
+                return n == 1;
+            };
+            const int after = int(random.bounded(6));
+            bool alive = true;
+            while (alive && reported < after)
+                alive = readReport();
             std::this_thread::sleep_for(
-                std::chrono::microseconds(random.bounded(qint64(3 * cycle + 1000))));
+                std::chrono::microseconds(random.bounded(qint64(cycle + 1))));
             ::kill(pid, SIGKILL);
             int status;
             // Killed by us, not ended by a failure of its own.
             QVERIFY(::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) &&
                     WTERMSIG(status) == SIGKILL);
+            while (readReport()) {
+            }
+            ::close(reports[0]);
 
+            const int interrupted = reported % 3; // the save under way, or done but unreported
             for (int c = 0; c < 3; ++c) {
                 QFile f(ListFiles[c]);
                 QVERIFY(f.open(QIODevice::ReadOnly));
@@ -478,6 +575,16 @@ class TestSaveFaults : public QObject {
                                         .arg(round)
                                         .arg(ListFiles[c])
                                         .arg(now.size())));
+                const int saved = finished[c] == 0 ? held[c] : finished[c] % 2;
+                QVERIFY2(which == saved || c == interrupted,
+                         qPrintable(QStringLiteral("round %1: %2 holds version %3 after %4 "
+                                                   "finished saves of it, which wrote %5")
+                                        .arg(round)
+                                        .arg(ListFiles[c])
+                                        .arg(QChar('A' + which))
+                                        .arg(finished[c])
+                                        .arg(QChar('A' + saved))));
+                held[c] = which;
                 if (c == 0)
                     ++seen[which];
             }
@@ -495,6 +602,8 @@ class TestSaveFaults : public QObject {
         qInfo("%d kills: maso.dat held version A %d times, version B %d times; after %d kills a "
               "temporary file was there; one save of the three files took %lld us",
               Rounds, seen[0], seen[1], roundsWithLeftovers, static_cast<long long>(cycle));
+        // Both sides of the rename were reached, or the rounds proved nothing.
+        QVERIFY2(seen[0] > 0 && seen[1] > 0, "every kill left maso.dat with the same version");
 
         // The files load as one of the versions and take a normal save.
         for (int c = 0; c < 3; ++c) {

@@ -3,6 +3,7 @@
 
 #include "fixtures.h"
 #include "forms/forms.h"
+#include "forms/printing.h"
 #include "scripted_user.h"
 #include "sheet/listek.h"
 #include "wizard/pruvodce.h"
@@ -10,10 +11,12 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -73,75 +76,61 @@ class TestListek : public QObject {
     void init() { freshSheet(); }
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
-    void window() {
-        QWidget *w = Listek->Widget();
-        QCOMPARE(w->windowTitle(), Sheet.title);
-        QCOMPARE(w->size(), QSize(632, 436));
-        QCOMPARE(w->palette().color(QPalette::Window), QColor(Qt::white));
-        const Qt::WindowFlags flags = w->windowFlags();
-        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
-        QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    // The layout (places, texts, fonts, colours, frame, tab order) is compared with the
+    // sheet's reference in tests/layouts.
+    void createdHidden() {
         QVERIFY(!Listek->Visible());
+        QVERIFY(!Listek->Widget()->isVisible());
     }
 
-    void labels_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QPoint>("place");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<int>("pixels");
-        QTest::addColumn<bool>("bold");
-        QTest::newRow("title") << "Label1" << QPoint(232, 24) << "Jídelní  lístek" << 27 << false;
-        QTest::newRow("od") << "Label2" << QPoint(168, 64) << "od" << 16 << false;
-        QTest::newRow("do") << "Label3" << QPoint(328, 64) << "do" << 16 << false;
-        QTest::newRow("first date") << "Label4" << QPoint(200, 64) << "" << 16 << false;
-        QTest::newRow("last date") << "Label5" << QPoint(360, 64) << "" << 16 << false;
-        const char *days[] = {"Pondělí   :", "Úterý     :", "Středa    :", "Čtvrtek  :",
-                              "Pátek     :", "Sobota   :",  "Neděle   :"};
-        for (int d = 0; d < 7; ++d) {
-            const QByteArray caption = "Label" + QByteArray::number(6 + d);
-            const QByteArray dish = "Label" + QByteArray::number(13 + d);
-            QTest::newRow(caption) << QString(caption) << QPoint(16, 120 + 40 * d)
-                                   << QString::fromUtf8(days[d]) << 16 << true;
-            QTest::newRow(dish) << QString(dish) << QPoint(96, 120 + 40 * d) << "" << 16 << false;
+    // "Tisk" through a print dialog that answers as the test says (no print server): only a
+    // confirmed dialog prints, one page; the buttons are away while the dialog is up, and a
+    // cancelled dialog leaves the printer's choices as they were.
+    void tiskPrintsOnlyWhenConfirmed_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void tiskPrintsOnlyWhenConfirmed() {
+        QFETCH(bool, confirm);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("sheet.pdf");
+        Printer()->SetOutputFile(Utf8ToAnsi(pdf.toStdString()));
+        int asked = 0;
+        Application->PrintDialogRunner = [&](TPrinter &printer) {
+            ++asked;
+            [] { QVERIFY(!Listek->Button1->Visible() && !Listek->Button2->Visible()); }();
+            printer.SetCopies(3); // as a user would pick it in the dialog
+            return confirm;
+        };
+        ScriptedUser user;
+        user.on(Sheet).click("Button1");
+        user.on(Sheet).act(
+            [] { QVERIFY(Listek->Button1->Visible() && Listek->Button2->Visible()); });
+        user.on(Sheet).click("Button2");
+        Listek->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(asked, 1);
+        QCOMPARE(Printer()->Copies(), confirm ? 3 : 1);
+        QFile file(pdf);
+        QCOMPARE(file.exists(), confirm);
+        if (confirm) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY(bytes.startsWith("%PDF"));
+            QCOMPARE(bytes.count("/Type /Page\n"), 1);
         }
     }
-    void labels() {
-        QFETCH(QString, name);
-        QFETCH(QPoint, place);
-        QFETCH(QString, caption);
-        QFETCH(int, pixels);
-        QFETCH(bool, bold);
-        auto *w = widgetOf(name.toLatin1());
-        QVERIFY(w);
-        QCOMPARE(w->pos(), place);
-        QCOMPARE(w->property("text").toString(), caption);
-        QCOMPARE(w->font().family(), QStringLiteral("Times New Roman"));
-        QCOMPARE(w->font().pixelSize(), pixels);
-        QCOMPARE(w->font().bold(), bold);
-        QVERIFY(!w->isHidden());
-        // Sized to the text on one line; an empty label keeps the width of a blank.
-        const QFontMetrics fm(w->font());
-        const int width = caption.isEmpty() ? fm.horizontalAdvance(QLatin1Char(' '))
-                                            : fm.horizontalAdvance(caption);
-        // One line high: ascent and descent each rounded up, as the layout counts them.
-        const QFontMetricsF exact(w->font());
-        QCOMPARE(w->height(), int(std::ceil(exact.ascent()) + std::ceil(exact.descent())));
-        QVERIFY2(qAbs(w->width() - width) <= 1, qPrintable(QString::number(w->width())));
-    }
 
-    void buttons() {
-        auto *tisk = qobject_cast<QPushButton *>(widgetOf("Button1"));
-        auto *zrusit = qobject_cast<QPushButton *>(widgetOf("Button2"));
-        QVERIFY(tisk && zrusit);
-        QCOMPARE(tisk->geometry(), QRect(208, 400, 81, 25));
-        QCOMPARE(zrusit->geometry(), QRect(344, 400, 81, 25));
-        QCOMPARE(tisk->text(), QStringLiteral("Tisk"));
-        QCOMPARE(zrusit->text(), QStringLiteral("Zrušit"));
-        QCOMPARE(tisk->nextInFocusChain(), zrusit);
-        QVERIFY(!tisk->isDefault() && !zrusit->isDefault());
-        QCOMPARE(Listek->Button1->TabOrder(), 0);
-        QCOMPARE(Listek->Button2->TabOrder(), 1);
+    // A new application object starts with a new printer: nothing chosen in the old one
+    // carries over.
+    void freshApplicationFreshPrinter() {
+        TPrinter *old = Printer();
+        old->SetOutputFile("unused.pdf");
+        old->SetCopies(2);
+        TPlatform::ResetApplication();
+        QCOMPARE(Printer()->Copies(), 1);
+        QVERIFY(!Application->PrintDialogRunner);
     }
 
     // Showing the sheet closes the wizard, which stays behind it until the sheet goes;

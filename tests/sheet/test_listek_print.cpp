@@ -263,7 +263,7 @@ class TestListekPrint : public QObject {
                  qPrintable(show(title)));
     }
 
-    // The dialog's choices stay with the process's printer: the next dialog starts with the
+    // The dialog's choices stay with the application's printer: the next dialog starts with the
     // printer and copy count chosen last, and the driver makes the copies.
     void choicesCarryOver() {
         QVERIFY2(!queue("Sheet", true).isEmpty(), qPrintable(server->error()));
@@ -309,7 +309,7 @@ class TestListekPrint : public QObject {
         QVERIFY2(!queue("Sheet", true).isEmpty(), qPrintable(server->error()));
         QVERIFY2(!queue("Other", false).isEmpty(), qPrintable(server->error()));
         QVERIFY(jobsDone());
-        // The process's printer as earlier tests left it.
+        // The printer of this test's application: the server's default one.
         const QString start = QString::fromStdString(AnsiToUtf8(Printer()->PrinterName()));
         const QString elsewhere = start == "Sheet" ? "Other" : "Sheet";
         const int copies = Printer()->Copies();

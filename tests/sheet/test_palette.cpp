@@ -5,15 +5,14 @@
 
 #include "app/about.h"
 #include "app/hlf.h"
-#include "cups_server.h"
 #include "dishes/confirmation.h"
 #include "dishes/jidla.h"
 #include "fixtures.h"
 #include "forms/edit.h"
 #include "forms/forms.h"
 #include "forms/pagecontrol.h"
+#include "forms/printing.h"
 #include "pdf_reader.h"
-#include "private_display.h"
 #include "scripted_user.h"
 #include "sheet/listek.h"
 #include "wizard/pruvodce.h"
@@ -28,12 +27,11 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
-#include <memory>
 
 namespace {
 using namespace win;
@@ -192,8 +190,8 @@ constexpr int Dpi = 144;
 
 class TestPalette : public QObject {
     Q_OBJECT
-    std::unique_ptr<CupsServer> server;
-    QPalette desktop; // the palette the platform gave
+    QTemporaryDir paper; // where the printed pages go
+    QPalette desktop;    // the palette the platform gave
 
     void usePalette(const QString &name) {
         if (name == "classic")
@@ -204,25 +202,22 @@ class TestPalette : public QObject {
             QApplication::setPalette(desktop);
     }
 
-    // The sheet printed with the palette on the screen.
+    // The sheet printed with the palette on the screen, through a confirmed dialog, into a
+    // PDF file: what the page holds is the program's, not the print server's.
     Page print(const QString &palette) {
         usePalette(palette);
         freshSheet();
         fillSheet();
-        const QString pdf = server->outputPath("Sheet");
-        QFile::remove(pdf);
+        const QString pdf = paper.filePath(palette + ".pdf");
+        Printer()->SetOutputFile(Utf8ToAnsi(pdf.toStdString()));
+        Application->PrintDialogRunner = [](TPrinter &) { return true; };
         ScriptedUser user;
         user.on(Sheet).click("Button1");
-        user.on(PrintDialog).press("Print");
         user.on(Sheet).click("Button2");
         Listek->ShowModal();
         Page page;
         if (!user.finished()) {
             qWarning("%s", qPrintable(user.failure()));
-            return page;
-        }
-        if (!server->waitForJobsDone()) {
-            qWarning("%s", qPrintable(server->error()));
             return page;
         }
         QString why;
@@ -243,14 +238,9 @@ class TestPalette : public QObject {
                          luminance(desktop.color(QPalette::WindowText).rgb()),
                      qPrintable(desktop.color(QPalette::Window).name()));
         QVERIFY(writeLists(Names, Names, Names));
-        server = std::make_unique<CupsServer>();
-        QVERIFY2(server->isRunning(), qPrintable(server->error()));
-        QVERIFY2(!server->addPdfPrinter("Sheet", true).isEmpty(), qPrintable(server->error()));
+        QVERIFY(paper.isValid());
     }
-    void cleanupTestCase() {
-        server.reset();
-        QApplication::setPalette(desktop);
-    }
+    void cleanupTestCase() { QApplication::setPalette(desktop); }
 
     void init() { freshRun(); }
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }

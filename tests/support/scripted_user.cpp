@@ -200,7 +200,15 @@ void ScriptedUser::idle() {
     misses_ = 0;
     ++next_;
     auto run = step.run; // the step may open a loop that runs the next steps
+    const QString what = step.what;
     run(top);
+    // A QVERIFY that failed inside the step returned from the step alone: go no further
+    // with a script whose state is no longer what it assumes.
+    if (QTest::currentTestFailed() && failure_.isEmpty()) {
+        failure_ = QStringLiteral("step %1 (%2): a check failed in it").arg(next_).arg(what);
+        abandon();
+        return;
+    }
     // Wake the loop so it looks at its exit condition again after the step.
     QMetaObject::invokeMethod(
         qApp, [] {}, Qt::QueuedConnection);

@@ -1,7 +1,7 @@
 // The draw's generator picks every position with equal chance: a chi-square test over
 // many draws, with a bound that a fair draw passes and the usual faults fail.
 
-#include "forms/system.h"
+#include "core/system.h"
 
 #include <QTest>
 

@@ -108,82 +108,8 @@ class TestPruvodce : public QObject {
     }
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
-    // Every control of the four pages where it belongs, with its text and font.
-    void layout_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("parent");
-        QTest::addColumn<QRect>("rect"); // width and height 0 for a label sized to its text
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("fontPixels");
-        const QString goOn = "Pro pokračování klepněte na  Další";
-        auto row = [](const char *name, const char *parent, QRect r, QString text, int px = 11) {
-            QTest::newRow(name) << QString(name) << QString(parent) << r << text << px;
-        };
-        row("PageControl1", "Pruvodce", {8, 8, 433, 257}, {});
-        row("Button1", "Pruvodce", {344, 280, 97, 33}, "Další");
-        row("Button2", "Pruvodce", {216, 280, 97, 33}, "Zpět");
-        row("text", "Krok_0", {48, 32, 0, 0}, "Tento průvodce Vám pomůže nakonfigurovat", 16);
-        row("Label1", "Krok_0", {88, 80, 0, 0}, "vlastnosti vytvářeného pokrmáku.", 16);
-        row("Label2", "Krok_0", {24, 216, 0, 0}, goOn);
-        row("Label3", "Krok_1", {24, 8, 0, 0}, "Na kolik dní si přejete pokrmák vytvořit ?");
-        row("RadioButton1", "Krok_1", {24, 80, 25, 17}, {});
-        row("Label4", "Krok_1", {72, 80, 0, 0}, "5 dní     Po - Pá");
-        row("RadioButton2", "Krok_1", {24, 112, 25, 17}, {});
-        row("Label5", "Krok_1", {72, 112, 0, 0}, "7 dní     Po - Ne");
-        row("Label6", "Krok_1", {24, 216, 0, 0}, goOn);
-        row("Label7", "Krok_2", {24, 8, 0, 0}, "Určete každému dni druh jídla");
-        row("Label9", "Krok_2", {8, 88, 0, 0}, "Maso");
-        row("Label10", "Krok_2", {8, 128, 0, 0}, "Bezmasá");
-        row("Label11", "Krok_2", {8, 168, 0, 0}, "Sladká");
-        row("Label8", "Krok_2", {24, 216, 0, 0}, goOn);
-        const char *boxes[7] = {"Po", "Ut", "St", "Ct", "Pa", "So", "Ne"};
-        const QString boxCaptions[7] = {"Po  ", "Út   ", "St   ", "Čt   ", "Pá  ", "So  ", "Ne  "};
-        for (int d = 0; d < 7; ++d) {
-            row(boxes[d], "Krok_2", {72 + 48 * d, 48, 33, 145}, boxCaptions[d]);
-            for (int c = 0; c < 3; ++c) {
-                const QByteArray name = kindButton(d, c).toLatin1();
-                QTest::newRow(name) << QString(name) << QString(boxes[d])
-                                    << QRect(8, 40 + 40 * c, 17, 17) << QString(name) << 11;
-            }
-        }
-        row("Label12", "Krok_3", {24, 8, 0, 0}, "Zadejte datum platnosti pokrmáku  ( od - do )");
-        row("Label14", "Krok_3", {32, 80, 0, 0}, "Po", 16);
-        row("Edit1", "Krok_3", {80, 80, 89, 21}, {});
-        row("Label15", "Krok_3", {224, 80, 0, 0}, "Ne", 16);
-        row("Edit2", "Krok_3", {272, 80, 89, 21}, {});
-        row("Label13", "Krok_3", {24, 216, 0, 0}, "Po zadání datumu klepněte na  Dokončit");
-    }
-    void layout() {
-        QFETCH(QString, name);
-        QFETCH(QString, parent);
-        QFETCH(QRect, rect);
-        QFETCH(QString, text);
-        QFETCH(int, fontPixels);
-        // Creating the wizard touches neither the sheet nor the editor (not made yet).
-        Application->CreateForm(Pruvodce);
-        QWidget *window = Pruvodce->Widget();
-        QCOMPARE(window->windowTitle(), Wizard.title);
-        QCOMPARE(window->size(), QSize(449, 327));
-        QWidget *w = window->findChild<QWidget *>(name);
-        QVERIFY(w);
-        QCOMPARE(w->parentWidget()->objectName(), parent);
-        QCOMPARE(w->pos(), rect.topLeft());
-        if (!rect.size().isEmpty())
-            QCOMPARE(w->size(), rect.size());
-        QString shown;
-        if (auto *label = qobject_cast<QLabel *>(w))
-            shown = label->text();
-        else if (auto *button = qobject_cast<QAbstractButton *>(w))
-            shown = button->text();
-        else if (auto *box = qobject_cast<QGroupBox *>(w))
-            shown = box->title();
-        else if (auto *edit = qobject_cast<QLineEdit *>(w))
-            shown = edit->text();
-        QCOMPARE(shown, text);
-        QCOMPARE(w->font().pixelSize(), fontPixels);
-        QCOMPARE(w->font().family(), QString("MS Sans Serif"));
-    }
-
+    // The pages' layout is compared with the wizard's reference in tests/layouts. Creating
+    // the wizard touches neither the sheet nor the editor (not made yet).
     void opensOnTheFirstPageInTheSevenDayState() {
         Application->CreateForm(Pruvodce);
         verifyPageState(0, false, "Další");
@@ -194,16 +120,6 @@ class TestPruvodce : public QObject {
                 QVERIFY(!b->Checked());
         QVERIFY(Pruvodce->So->Visible() && Pruvodce->Ne->Visible());
         QCOMPARE(caption(Pruvodce->Label15), QString("Ne"));
-        if (qEnvironmentVariableIsSet("POKRMAK_SCREENSHOTS")) {
-            const QDir dir(qEnvironmentVariable("POKRMAK_SCREENSHOTS"));
-            // Page by page through Next, so the buttons read as on the screen.
-            for (int p = 0; p < 4; ++p) {
-                Pruvodce->Widget()->grab().save(
-                    dir.filePath(QStringLiteral("wizard-%1.png").arg(p)));
-                if (p < 3)
-                    Pruvodce->Button1->Click();
-            }
-        }
     }
 
     // Next (N) and Back (B) from the opening page; the buttons read as the page wants,

@@ -1,8 +1,9 @@
 // The list file format: how bytes are cut into names, how names are written, and how a
 // load fails.
 
+#include "core/sortedstrings.h"
+#include "faults.h"
 #include "files.h"
-#include "forms/sortedstrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,9 +185,36 @@ class TestStrings : public QObject {
     void cannotOpen() {
         QFETCH(QString, setup);
         const QString name = "list-" + setup + ".dat";
+        const std::string file = name.toStdString();
+        // What the load said, what the list then holds, and whether its update is closed.
+        const auto load = [file]() -> std::string {
+            PlainList list;
+            list.items = {"keep"};
+            std::string said = "no error";
+            try {
+                list.LoadFromFile(file);
+            } catch (const EFOpenError &e) {
+                said = e.Message;
+            }
+            for (const std::string &item : list.items)
+                said += " / " + item;
+            return said + " / depth " + std::to_string(list.depth);
+        };
+        const QString expected = "Cannot open file " + name + " / keep / depth 0";
         QFile::remove(name);
         QDir().rmdir(name);
-        bool asOtherUser = false;
+        if (setup == "unreadable" && geteuid() == 0) {
+            // Root reads every file, so the reader is a child that becomes another user
+            // (nobody), in a folder it can reach.
+            const faults::SharedFolder made("pokrmak-unreadable");
+            QVERIFY(made.isValid());
+            QVERIFY(writeFile(made.path() + '/' + name, "a\r\n"));
+            QVERIFY(chmod(QFile::encodeName(made.path() + '/' + name), 0600) == 0);
+            const faults::ChildResult r = faults::runAsNobody(made.path(), load);
+            QVERIFY2(r.exited, r.output.c_str());
+            QCOMPARE(QString::fromStdString(r.output), expected);
+            return;
+        }
         if (setup == "folder") {
             QVERIFY(QDir().mkdir(name));
         } else if (setup == "pipe") {
@@ -195,27 +223,9 @@ class TestStrings : public QObject {
             QVERIFY(QFile::link("/dev/zero", name));
         } else if (setup == "unreadable") {
             QVERIFY(writeFile(name, "a\r\n"));
-            QVERIFY(chmod(name.toLocal8Bit(), 0600) == 0);
-            // Root reads every file, so the reader becomes another user (nobody).
-            asOtherUser = geteuid() == 0;
-            if (!asOtherUser)
-                QVERIFY(chmod(name.toLocal8Bit(), 0) == 0);
+            QVERIFY(chmod(name.toLocal8Bit(), 0) == 0);
         }
-        PlainList list;
-        list.items = {"keep"};
-        if (asOtherUser)
-            QVERIFY(seteuid(65534) == 0);
-        QString message;
-        try {
-            list.LoadFromFile(name.toStdString());
-        } catch (const EFOpenError &e) {
-            message = QString::fromStdString(e.Message);
-        }
-        if (asOtherUser)
-            QVERIFY(seteuid(0) == 0);
-        QCOMPARE(message, "Cannot open file " + name);
-        QCOMPARE(names(list), Names{"keep"});
-        QCOMPARE(list.depth, 0);
+        QCOMPARE(QString::fromStdString(load()), expected);
     }
 
     // A file that opens but cannot be read (the process's own memory from address 0).

@@ -1,7 +1,7 @@
 #pragma once
 // The object base, event types and the string list interface.
 
-#include "system.h"
+#include "core/system.h"
 
 #include <functional>
 #include <string_view>

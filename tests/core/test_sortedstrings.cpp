@@ -1,7 +1,7 @@
 // The sorted item list: positions, errors, capacity, the bulk load and what a view is told.
 
-#include "forms/collation.h"
-#include "forms/sortedstrings.h"
+#include "core/collation.h"
+#include "core/sortedstrings.h"
 
 #include <QTest>
 

@@ -100,6 +100,17 @@ bool becomeNobody() {
            ::setuid(uid) == 0 && ::geteuid() == uid;
 }
 
+ChildResult runAsNobody(const QString &folder, const std::function<std::string()> &work) {
+    const std::string where = QFile::encodeName(folder).toStdString();
+    return runInChild([&]() -> std::string {
+        if (!becomeNobody())
+            return "cannot become nobody";
+        if (::chdir(where.c_str()) != 0)
+            return "cannot enter " + where;
+        return work();
+    });
+}
+
 bool privateMounts(QString *why) {
     if (::geteuid() != 0) {
         *why = QStringLiteral("needs root for mounts");

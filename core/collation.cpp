@@ -1,19 +1,15 @@
-#include "collation.h"
+#include "core/collation.h"
 
-#include "codepage.h"
-#include "system.h"
+#include "core/codepage.h"
+#include "core/parallel.h"
+#include "core/system.h"
 
-#include <sched.h>
 #include <unicode/ucol.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 namespace collation {
@@ -333,40 +329,6 @@ constexpr unsigned MinPartShift = 12;
 
 } // namespace
 
-void ParallelFor(std::size_t tasks, unsigned threads, const std::function<void(std::size_t)> &fn) {
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr error;
-    std::mutex errorLock;
-    auto worker = [&] {
-        for (;;) {
-            std::size_t t = next.fetch_add(1);
-            if (t >= tasks)
-                return;
-            try {
-                fn(t);
-            } catch (...) {
-                std::lock_guard lock(errorLock);
-                if (!error)
-                    error = std::current_exception();
-                next = tasks;
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    try {
-        std::size_t extra = std::min<std::size_t>(threads, tasks);
-        pool.reserve(extra);
-        for (std::size_t i = 1; i < extra; ++i)
-            pool.emplace_back(worker);
-    } catch (...) {
-    }
-    worker();
-    for (auto &t : pool)
-        t.join();
-    if (error)
-        std::rethrow_exception(error);
-}
-
 int Compare(std::string_view a, std::string_view b) {
     std::u16string ua, ub;
     toUtf16(a, ua);
@@ -391,13 +353,6 @@ std::string SortKey(std::string_view name) {
     return std::string(reinterpret_cast<const char *>(arena.data()), arena.size());
 }
 
-unsigned UsableCores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return unsigned(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, unsigned threads) {
     const std::size_t n = names.size();
     if (n > UINT32_MAX)
@@ -405,7 +360,7 @@ std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, 
     if (n == 0)
         return {};
     if (threads == 0)
-        threads = UsableCores();
+        threads = parallel::UsableCores();
     czech(); // opened here, not racing in the workers
 
     // The keys are built in parts of 2^shift names, about four per thread so that a thread
@@ -416,7 +371,7 @@ std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, 
     const std::size_t parts = ((n - 1) >> shift) + 1;
     KeyTable keys(n, shift, parts);
     std::vector<std::unique_ptr<KeyArena>> arenas(parts);
-    ParallelFor(parts, threads, [&](std::size_t p) {
+    parallel::For(parts, threads, [&](std::size_t p) {
         const std::size_t from = p << shift, to = std::min(n, (p + 1) << shift);
         std::size_t estimate = 0;
         for (std::size_t i = from; i < to; ++i)
@@ -453,7 +408,7 @@ std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, 
     auto sliceBegin = [&](std::size_t s) { return n * s / slices; };
     std::vector<std::uint32_t> order(n);
     std::vector<std::uint32_t> counts(slices * Digits);
-    ParallelFor(slices, unsigned(slices), [&](std::size_t s) {
+    parallel::For(slices, unsigned(slices), [&](std::size_t s) {
         std::uint32_t *count = counts.data() + s * Digits;
         for (std::size_t i = sliceBegin(s), to = sliceBegin(s + 1); i < to; ++i)
             ++count[leadingDigit(keys[i])];
@@ -466,7 +421,7 @@ std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, 
             total += std::exchange(counts[s * Digits + d], std::uint32_t(total));
     }
     bucketBegin[Digits] = total;
-    ParallelFor(slices, unsigned(slices), [&](std::size_t s) {
+    parallel::For(slices, unsigned(slices), [&](std::size_t s) {
         std::uint32_t *next = counts.data() + s * Digits;
         for (std::size_t i = sliceBegin(s), to = sliceBegin(s + 1); i < to; ++i)
             order[next[leadingDigit(keys[i])]++] = std::uint32_t(i);
@@ -484,7 +439,7 @@ std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, 
         return bucketBegin[a + 1] - bucketBegin[a] > bucketBegin[b + 1] - bucketBegin[b];
     });
     const RadixSort radix(keys, order.data());
-    ParallelFor(open.size(), threads, [&](std::size_t t) {
+    parallel::For(open.size(), threads, [&](std::size_t t) {
         radix.sort(bucketBegin[open[t]], bucketBegin[open[t] + 1], 2);
     });
     return order;

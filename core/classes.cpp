@@ -1,7 +1,7 @@
 // The file format of string lists, shared by every TStrings.
-#include "classes.h"
+#include "core/classes.h"
 
-#include "textfile.h"
+#include "core/textfile.h"
 
 #include <algorithm>
 #include <new>

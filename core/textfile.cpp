@@ -1,7 +1,7 @@
 // Plain POSIX calls rather than QFile/QSaveFile: the errors must be told apart exactly
 // (cannot create versus write failure), the data must be synced before the rename, links
 // and permission bits must survive, and the write bits must be checked by hand for root.
-#include "textfile.h"
+#include "core/textfile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -11,7 +11,7 @@ writes OUTDIR/NAME.png and OUTDIR/NAME-2x.png for each window that can be reache
 prints, for each, whether every control at 2x stands where its 1x place times two says
 (the layout kept, only larger): Qt 6.4 tells the accessibility tree its logical pixels,
 so each rectangle must read the same at both scales while the picture is twice as
-large. Needs ImageMagick's import. Not a test: run it by hand into a scratch folder and
+large. Needs ImageMagick's import. Run it by hand into a scratch folder and
 copy the pictures wanted into docs/ (it writes every window at both scales).
 """
 
@@ -21,8 +21,9 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The desktop session and the screen user are the end-to-end tests' own.
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from desktop_session import DesktopSession  # noqa: E402
 
 
@@ -89,7 +90,7 @@ def visit(user, lists):
 
 
 def with_openbox(launcher, outdir):
-    samples = os.path.join(os.path.dirname(HERE), "..", "assets", "samples")
+    samples = os.path.join(ROOT, "assets", "samples")
     with DesktopSession(window_manager=True) as session:
         import pyatspi
         pyatspi.Registry.getDesktop(0).childCount
@@ -119,7 +120,7 @@ def main():
         return with_openbox(launcher, outdir)
     launcher, outdir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(outdir, exist_ok=True)
-    samples = os.path.join(os.path.dirname(HERE), "..", "assets", "samples")
+    samples = os.path.join(ROOT, "assets", "samples")
     with DesktopSession(width=2560, height=1600) as session:
         import pyatspi
         pyatspi.Registry.getDesktop(0).childCount

@@ -4,7 +4,6 @@
 // whatever its locale settings. Names are Windows-1250 bytes.
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,12 +34,5 @@ std::string SortKey(std::string_view name);
 // std::bad_alloc when the keys do not fit in memory.
 std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names,
                                        unsigned threads = 0);
-
-// The cores this process may run on (its affinity mask), at least 1.
-unsigned UsableCores();
-
-// Runs fn(0) .. fn(tasks-1) on up to `threads` threads, this one included. Threads that
-// cannot be started leave their share to the others; the first exception is rethrown.
-void ParallelFor(std::size_t tasks, unsigned threads, const std::function<void(std::size_t)> &fn);
 
 } // namespace collation

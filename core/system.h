@@ -14,7 +14,7 @@
 // form; conversion to Unicode happens only where a text meets Qt.
 using AnsiString = std::string;
 
-namespace forms {
+namespace cp1250 {
 // A literal's Windows-1250 bytes, converted from its UTF-8 when compiled: a character the
 // code page cannot hold, or bytes that are no UTF-8, stop the compilation there.
 template <std::size_t N> struct CodePageText {
@@ -43,10 +43,10 @@ template <std::size_t N> struct CodePageText {
         }
     }
 };
-} // namespace forms
+} // namespace cp1250
 
 // Every text of the program is written in UTF-8 and made this way: "Jídelní  lístek"_cp.
-template <forms::CodePageText Text> AnsiString operator""_cp() {
+template <cp1250::CodePageText Text> AnsiString operator""_cp() {
     return AnsiString(Text.Bytes, Text.Length);
 }
 

@@ -3,7 +3,7 @@
 // a new name after the names equal to it. The list box's view reads the names from here;
 // there is no second copy of them.
 
-#include "classes.h"
+#include "core/classes.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,7 +53,6 @@ class TSortedStrings : public TStrings {
 
     // The most names the list takes; by default as many as memory allows.
     void SetCapacityLimit(int limit) { capacityLimit_ = limit < 0 ? 0 : limit; }
-    int CapacityLimit() const { return capacityLimit_; }
 
   protected:
     void AssignLines(const std::vector<std::string_view> &lines) override;

@@ -1,50 +1,29 @@
-#include "system.h"
+#include "core/system.h"
 
-#include "codepage.h"
-#include "qtbridge.h"
+#include "core/codepage.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QString>
 
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
-namespace forms {
-QString toQt(std::string_view ansi) {
-    QString out;
-    out.reserve(qsizetype(ansi.size()));
-    for (unsigned char b : ansi) {
-        char32_t ch = cp1250::toUnicode(b);
-        if (b != 0 && ch == 0)
-            ch = cp1250::Placeholder;
-        out.append(QChar(char16_t(ch)));
-    }
-    return out;
-}
-
-AnsiString fromQt(const QString &text, bool *ok) {
-    AnsiString out;
-    out.reserve(std::size_t(text.size()));
-    bool good = true;
-    for (char32_t ch : text.toUcs4()) {
-        int b = cp1250::fromUnicode(ch);
-        if (b < 0)
-            good = false;
-        else
-            out.push_back(char(b));
-    }
-    if (ok)
-        *ok = good;
-    return out;
-}
-} // namespace forms
-
 AnsiString Utf8ToAnsi(std::string_view utf8, bool *ok) {
-    return forms::fromQt(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), ok);
+    const QList<uint> ucs4 = QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toUcs4();
+    return cp1250::FromUnicode(
+        std::span(reinterpret_cast<const char32_t *>(ucs4.data()), std::size_t(ucs4.size())), ok);
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {
-    return forms::toQt(ansi).toStdString();
+    std::u32string text;
+    text.reserve(ansi.size());
+    for (unsigned char b : ansi) {
+        char32_t ch = cp1250::toUnicode(b);
+        text.push_back(b != 0 && ch == 0 ? cp1250::Placeholder : ch);
+    }
+    return QString::fromUcs4(text.data(), qsizetype(text.size())).toStdString();
 }
 
 AnsiString FormatMessage(std::string_view pattern, std::string_view argument) {

@@ -1,7 +1,8 @@
-#include "sortedstrings.h"
+#include "core/sortedstrings.h"
 
-#include "collation.h"
-#include "textfile.h"
+#include "core/collation.h"
+#include "core/parallel.h"
+#include "core/textfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -225,12 +226,12 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
             // Copied in parts on all cores: each part first sums its bytes, then writes
             // its offsets and names from where the parts before it end.
             const std::size_t parts =
-                std::clamp<std::size_t>(take / 16384, 1, collation::UsableCores());
+                std::clamp<std::size_t>(take / 16384, 1, parallel::UsableCores());
             std::vector<std::size_t> partStart(parts + 1, 0);
             auto partRange = [&](std::size_t p) {
                 return std::pair(take * p / parts, take * (p + 1) / parts);
             };
-            collation::ParallelFor(parts, unsigned(parts), [&](std::size_t p) {
+            parallel::For(parts, unsigned(parts), [&](std::size_t p) {
                 auto [from, to] = partRange(p);
                 std::size_t bytes = 0;
                 for (std::size_t k = from; k < to; ++k)
@@ -242,7 +243,7 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
             const std::size_t total = partStart[parts];
             std::unique_ptr<char[]> arena(new char[std::max<std::size_t>(total, 1)]);
             std::vector<std::uint64_t> entries(take);
-            collation::ParallelFor(parts, unsigned(parts), [&](std::size_t p) {
+            parallel::For(parts, unsigned(parts), [&](std::size_t p) {
                 auto [from, to] = partRange(p);
                 std::size_t at = partStart[p];
                 // The names are read in sorted order, from all over the text: their lines

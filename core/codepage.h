@@ -2,6 +2,8 @@
 // The Windows-1250 code page, one table both ways.
 
 #include <cstdint>
+#include <span>
+#include <string>
 
 // Bytes below 0x80 are ASCII; the table holds 0x80 .. 0xFF. Constant, so that program
 // texts are converted when compiled (see operator""_cp).
@@ -40,6 +42,9 @@ constexpr int fromUnicode(char32_t ch) {
             return 0x80 + i;
     return -1;
 }
+// Unicode text as Windows-1250 bytes; characters the code page cannot hold make *ok false
+// and are left out.
+std::string FromUnicode(std::span<const char32_t> text, bool *ok = nullptr);
 // What the screen shows for an undefined byte; the byte itself stays as it is.
 constexpr char32_t Placeholder = U'\uFFFD';
 } // namespace cp1250

@@ -1,7 +1,7 @@
 #pragma once
 // Whole files in one piece: the list files are read whole and written whole.
 
-#include "system.h"
+#include "core/system.h"
 
 #include <string>
 #include <string_view>

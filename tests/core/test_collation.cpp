@@ -1,7 +1,7 @@
 // The Czech order of names and the parallel stable sort built on it.
 
-#include "forms/collation.h"
-#include "forms/system.h"
+#include "core/collation.h"
+#include "core/system.h"
 
 #include <QTest>
 

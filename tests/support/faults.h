@@ -1,5 +1,5 @@
 #pragma once
-// Faults from outside the program for the reliability tests: child processes that save
+// Faults from outside the program, for any test: child processes that save
 // under a file size limit, as another user or until they are killed; private mounts of
 // small or read-only file systems; and byte-exact looks at the files left behind.
 
@@ -46,6 +46,11 @@ class SharedFolder {
 bool nobody(unsigned *uid, unsigned *gid);
 // In the child: becomes nobody for good; false on failure.
 bool becomeNobody();
+// Runs `work` in a forked child that has become nobody and works in `folder` (a
+// SharedFolder's, which nobody reaches wherever the test runs), never in the test's own
+// folder; the test process keeps its user whatever happens. "cannot become nobody" or
+// "cannot enter FOLDER" when the child cannot start its work.
+ChildResult runAsNobody(const QString &folder, const std::function<std::string()> &work);
 
 // Gives this thread a mount namespace of its own, so mounts made by the test vanish with
 // it and are never seen outside. Needs root (CAP_SYS_ADMIN); false otherwise.
