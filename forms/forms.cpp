@@ -404,7 +404,7 @@ TPlatform::TPlatform(int &argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The program's icon is the application's: every window and box carries it.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
+    QApplication::setWindowIcon(QIcon(forms::picture("icon")));
     setUpFonts();
     loadTranslations();
     QAccessible::installFactory(formAccessible);
