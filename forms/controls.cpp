@@ -64,7 +64,7 @@ void TControl::Attach(QWidget *widget) {
 
 void TControl::DeferWidget() {
     TForm *form = Form();
-    if (!form)
+    if (!form || form->Visible())
         return MakeWidget();
     deferred_ = true;
     form->deferred_ = true;
