@@ -62,6 +62,46 @@ void TControl::Attach(QWidget *widget) {
     visible_ = true;
 }
 
+void TControl::DeferWidget() {
+    TForm *form = Form();
+    if (!form || form->Visible())
+        return MakeWidget();
+    deferred_ = true;
+    form->deferred_ = true;
+    form->deferredControls_.push_back(this);
+}
+
+void TControl::MakeDeferredWidgets() const {
+    if (TForm *form = Form())
+        form->MakeDeferredWidgets();
+}
+
+void TControl::ReplaceStandIn(QWidget *widget) {
+    QWidget *old = widget_;
+    widget->setObjectName(old->objectName());
+    widget->setGeometry(old->geometry());
+    if (old->testAttribute(Qt::WA_SetFont))
+        widget->setFont(old->font());
+    if (!old->toolTip().isEmpty())
+        widget->setToolTip(old->toolTip());
+    if (!old->accessibleName().isEmpty())
+        widget->setAccessibleName(old->accessibleName());
+    if (!old->accessibleDescription().isEmpty())
+        widget->setAccessibleDescription(old->accessibleDescription());
+    if (old->testAttribute(Qt::WA_ForceDisabled))
+        widget->setEnabled(false);
+    if (old->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        widget->setVisible(!old->isHidden());
+    // The stand-in's place among its siblings, painted in order, and in the focus chain.
+    widget->stackUnder(old);
+    QWidget::setTabOrder(old, widget);
+    for (auto *label : old->window()->findChildren<QLabel *>())
+        if (label->buddy() == old)
+            label->setBuddy(widget);
+    widget_ = widget;
+    delete old;
+}
+
 TForm *TControl::Form() const {
     const TControl *c = this;
     while (c->parent_)
@@ -140,7 +180,7 @@ bool TControl::CanFocus() const {
 }
 
 void TControl::SetFocus() {
-    widget_->setFocus(Qt::OtherFocusReason);
+    Widget()->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -154,7 +194,7 @@ void TWinControl::ApplyTabOrder() {
     std::stable_sort(order.begin(), order.end(),
                      [](TControl *a, TControl *b) { return a->TabOrder() < b->TabOrder(); });
     for (std::size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1]->Widget(), order[i]->Widget());
+        QWidget::setTabOrder(order[i - 1]->CurrentWidget(), order[i]->CurrentWidget());
 }
 
 TColor TWinControl::BackgroundColor() const {
@@ -173,7 +213,7 @@ TLabel::TLabel(TWinControl *parent, AnsiString name) : TControl(parent, std::mov
 }
 
 void TLabel::SetFocusControl(TControl *control) {
-    static_cast<QLabel *>(Widget())->setBuddy(control ? control->Widget() : nullptr);
+    static_cast<QLabel *>(Widget())->setBuddy(control ? control->CurrentWidget() : nullptr);
 }
 
 void TLabel::CaptionChanged() {

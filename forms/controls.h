@@ -78,13 +78,27 @@ class TControl : public TObject {
     bool CanFocus() const;
     void SetFocus();
 
-    // For the framework and for tests.
-    QWidget *Widget() const { return widget_; }
+    // For the framework and for tests. A control whose widget waits for its window to be
+    // first needed (see DeferWidget) gets it here.
+    QWidget *Widget() const {
+        if (deferred_)
+            MakeDeferredWidgets();
+        return widget_;
+    }
+    // For the framework: the widget as it stands, a stand-in while the real one waits.
+    QWidget *CurrentWidget() const { return widget_; }
 
   protected:
     TControl(TWinControl *parent, AnsiString name);
     // Called once by the constructor of a derived control with its widget.
     void Attach(QWidget *widget);
+    // The widget attached is a plain stand-in that takes the place, geometry, font, state
+    // and focus order meant for the real one; MakeWidget() makes the real one the first time
+    // the window or the control's widget is needed, for every such control of the window.
+    void DeferWidget();
+    virtual void MakeWidget() {}
+    // Puts the real widget in the stand-in's place and gives it the stand-in's state.
+    void ReplaceStandIn(QWidget *widget);
     virtual void CaptionChanged() {}
     void Rename(const AnsiString &name) { name_ = name; }
     // The Visible property alone, for containers that show and hide the widget themselves.
@@ -97,11 +111,14 @@ class TControl : public TObject {
 
   private:
     friend class TWinControl;
+    friend class TForm;
+    void MakeDeferredWidgets() const;
     TWinControl *parent_;
     AnsiString name_;
     int tabOrder_ = -1;
     bool visible_ = true;
     bool enabled_ = true;
+    mutable bool deferred_ = false;
     QWidget *widget_ = nullptr;
 };
 

@@ -71,14 +71,26 @@ void applicationBeep() {
 void (*SystemBeep)() = applicationBeep;
 
 TEdit::TEdit(TWinControl *parent, AnsiString name) : TControl(parent, std::move(name)) {
-    auto *w = new QLineEdit(parent->ClientWidget());
+    // An entry's first text layout loads a font of its own: a window never shown (the
+    // editor made at start-up) should not pay for it.
+    auto *standIn = new QWidget(parent->ClientWidget());
+    standIn->setFocusPolicy(Qt::StrongFocus);
+    Attach(standIn);
+    DeferWidget();
+}
+
+void TEdit::MakeWidget() {
+    auto *w = new QLineEdit(CurrentWidget()->parentWidget());
     auto *validator = new CodePageValidator(w);
     w->setValidator(validator);
     w->setMaxLength(std::numeric_limits<int>::max());
     QObject::connect(w, &QLineEdit::textChanged, validator,
                      [validator](const QString &text) { validator->current = text; });
     QObject::connect(w, &QLineEdit::textChanged, w, [this] { Guarded(OnChange, this); });
-    Attach(w);
+    if (maxLength_ > 0)
+        w->setMaxLength(maxLength_);
+    ReplaceStandIn(w);
+    made_ = true;
 }
 
 AnsiString TEdit::Text() const {
@@ -90,6 +102,8 @@ void TEdit::SetText(const AnsiString &text) {
 }
 
 void TEdit::SetMaxLength(int length) {
-    static_cast<QLineEdit *>(Widget())->setMaxLength(length > 0 ? length
-                                                                : std::numeric_limits<int>::max());
+    maxLength_ = length;
+    if (made_)
+        static_cast<QLineEdit *>(CurrentWidget())
+            ->setMaxLength(length > 0 ? length : std::numeric_limits<int>::max());
 }

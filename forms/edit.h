@@ -20,5 +20,10 @@ class TEdit : public TControl {
     // and a change made by the program.
     TNotifyEvent OnChange;
 
+  protected:
+    void MakeWidget() override;
+
   private:
+    int maxLength_ = 0;
+    bool made_ = false;
 };

@@ -136,13 +136,23 @@ TForm::TForm() : TWinControl(nullptr, {}) {
 }
 
 TForm::~TForm() {
-    delete Widget();
+    delete CurrentWidget();
+}
+
+void TForm::MakeDeferredWidgets() {
+    deferred_ = false;
+    const auto controls = std::move(deferredControls_);
+    deferredControls_.clear();
+    for (TControl *c : controls) {
+        c->deferred_ = false;
+        c->MakeWidget();
+    }
 }
 
 void TForm::BuildWindow(const AnsiString &name, const AnsiString &caption, int clientWidth,
                         int clientHeight, TColor color, TBorderStyle border, const TFontDef &font,
                         const char *icon) {
-    QWidget *w = Widget();
+    QWidget *w = CurrentWidget();
     SetName(name);
     w->setObjectName(QString::fromLatin1(name.c_str()));
     Qt::WindowFlags flags =
@@ -170,11 +180,11 @@ void TForm::SetName(const AnsiString &name) {
 
 void TForm::SetColor(TColor color) {
     color_ = color;
-    applyColor(Widget(), color);
+    applyColor(CurrentWidget(), color);
 }
 
 void TForm::CaptionChanged() {
-    Widget()->setWindowTitle(toQt(caption_));
+    CurrentWidget()->setWindowTitle(toQt(caption_));
 }
 
 void TForm::SetEnabled(bool enabled) {
@@ -404,7 +414,7 @@ TPlatform::TPlatform(int &argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The program's icon is the application's: every window and box carries it.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
+    QApplication::setWindowIcon(QIcon(forms::picture("icon")));
     setUpFonts();
     loadTranslations();
     QAccessible::installFactory(formAccessible);

@@ -59,10 +59,14 @@ class TForm : public TWinControl {
     // Builds the window from its description; used by TApplication::CreateForm.
     template <class F> void Build(const FormLayout<F> &layout);
 
+    QWidget *ClientWidget() const override { return CurrentWidget(); }
+
   protected:
     void CaptionChanged() override;
 
   private:
+    friend class TControl;
+    void MakeDeferredWidgets();
     void SetName(const AnsiString &name);
     void BuildWindow(const AnsiString &name, const AnsiString &caption, int clientWidth,
                      int clientHeight, TColor color, TBorderStyle border, const TFontDef &font,
@@ -73,6 +77,8 @@ class TForm : public TWinControl {
     int modalResult_ = mrNone;
     bool placed_ = false;
     bool readAsText_ = false;
+    // Controls whose widgets wait for the window to be first needed, in the order made.
+    std::vector<TControl *> deferredControls_;
 };
 
 class TApplication : public TObject {

@@ -42,6 +42,7 @@
 #include "controls.h"
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -155,9 +156,12 @@ template <class F, class C> class ControlBuilder {
 
     operator ControlEntry<F>() && {
         auto field = where_.Field;
+        // Make and Link share the children: a copy of each would copy the whole subtree,
+        // twice more at every level of nesting.
+        auto inner = std::make_shared<const std::vector<ControlEntry<F>>>(std::move(children_));
         ControlEntry<F> entry;
         entry.Make = [where = std::move(where_), bounds = bounds_, caption = std::move(caption_),
-                      steps = std::move(steps_), inner = children_](F &form, TWinControl *parent) {
+                      steps = std::move(steps_), inner](F &form, TWinControl *parent) {
             C *c = parent->Insert<C>(where.Name);
             if (where.Field)
                 where.Field(form) = c;
@@ -167,19 +171,19 @@ template <class F, class C> class ControlBuilder {
             for (const auto &step : steps)
                 step(form, *c);
             if constexpr (std::is_base_of_v<TWinControl, C>) {
-                for (const auto &e : inner)
+                for (const auto &e : *inner)
                     e.Make(form, c);
                 c->ApplyTabOrder();
             }
         };
         entry.Link = [field = std::move(field), links = std::move(links_),
-                      inner = std::move(children_)](F &form) {
+                      inner = std::move(inner)](F &form) {
             if (!links.empty() && field) {
                 C *c = field(form);
                 for (const auto &step : links)
                     step(form, *c);
             }
-            for (const auto &e : inner)
+            for (const auto &e : *inner)
                 e.Link(form);
         };
         return entry;
@@ -210,16 +214,16 @@ template <class Rows, class Make> auto each(const Rows &rows, Make make) {
     };
     using Built = decltype(one(*std::begin(rows), 0));
     using F = typename Built::Form;
-    std::vector<ControlEntry<F>> entries;
+    auto entries = std::make_shared<std::vector<ControlEntry<F>>>();
     int index = 0;
     for (const auto &row : rows)
-        entries.push_back(one(row, index++));
+        entries->push_back(one(row, index++));
     return ControlEntry<F>{[entries](F &form, TWinControl *parent) {
-                               for (const auto &e : entries)
+                               for (const auto &e : *entries)
                                    e.Make(form, parent);
                            },
                            [entries](F &form) {
-                               for (const auto &e : entries)
+                               for (const auto &e : *entries)
                                    e.Link(form);
                            }};
 }

@@ -2,7 +2,11 @@
 #include "widgets.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QPalette>
+
+#include <png.h>
 
 #include <cmath>
 #include <cstring>
@@ -84,9 +88,23 @@ QFont toQFont(const TFontDef &def, const QFont &base) {
 }
 
 QPixmap picture(const char *name) {
-    QPixmap p(QStringLiteral(":/pictures/%1.png").arg(QString::fromLatin1(name)));
-    if (p.isNull())
+    // Decoded by libpng itself: Qt's image reader loads and asks every image format plugin
+    // first (SVG with its library among them), a sixth of the start-up.
+    QFile file(QStringLiteral(":/pictures/%1.png").arg(QString::fromLatin1(name)));
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (bytes.isEmpty() ||
+        !png_image_begin_read_from_memory(&png, bytes.constData(), std::size_t(bytes.size())))
         throw Exception(FormatMessage("Picture %s not found", name));
-    return p;
+    // The bytes of QImage::Format_ARGB32, as Qt's own reader gives an RGBA picture.
+    png.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    QImage image(int(png.width), int(png.height), QImage::Format_ARGB32);
+    if (image.isNull() || !png_image_finish_read(&png, nullptr, image.bits(),
+                                                 png_int_32(image.bytesPerLine()), nullptr)) {
+        png_image_free(&png);
+        throw Exception(FormatMessage("Picture %s not found", name));
+    }
+    return QPixmap::fromImage(std::move(image));
 }
 } // namespace forms
