@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole set-up on a fresh Debian machine:
 #   make run   installs what is missing, builds, and starts the program in run/
 #   make test  installs what is missing, builds, and runs every test headless

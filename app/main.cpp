@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pokrmák: a household's weekly menu planner.
 
 #include "app/hlf.h"

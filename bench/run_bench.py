@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Figures of the program at scale, each next to an anchor measured in the same run on the
 same files, as ratios.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file format of string lists, shared by every TStrings.
 #include "core/classes.h"
 

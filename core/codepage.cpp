@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unicode text to the Windows-1250 code page.
 #include "core/codepage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The order of dish names: Czech ascending order with letter case ignored ("ch" after "h",
 // "č" after "c", "a" and "á" differ only when the rest is equal), the same on every machine

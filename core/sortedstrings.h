@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The item list of a sorted list box: names kept in Czech ascending order (collation.h),
 // a new name after the names equal to it. The list box's view reads the names from here;

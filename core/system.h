@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Basic types of the framework: 8-bit strings in the Windows-1250 code page, the
 // exceptions the framework raises with their messages, and the random generator.

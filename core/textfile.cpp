@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plain POSIX calls rather than QFile/QSaveFile: the errors must be told apart exactly
 // (cannot create versus write failure), the data must be synced before the rename, links
 // and permission bits must survive, and the write bits must be checked by hand for root.

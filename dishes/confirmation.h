@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The confirmations before a list of the editor is cleared, one per kind of dish: one
 // question, "Ano" and "Ne".

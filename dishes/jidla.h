@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dish list editor: one tab per kind of dish, each with an entry, the sorted list and
 // its buttons; saving writes all three lists to their files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Controls: the program's view of the widgets on its windows. Each control is a real Qt
 // widget underneath, whose object name is the control's name, so tests and screen readers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows and the application object: creation, modal showing, closing, the quit request
 // and the report of failures that no handler catches.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window described as data: its properties and a tree of its controls, each with its
 // place, caption and the steps that set it up. Every window is declared this one way:

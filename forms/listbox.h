@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sorted list box. Its item list is the list itself: the view reads the names straight
 // from it, so a list of a million names costs no second copy and opens as fast as it loads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A modal session: how every modal window, box and dialog of the program runs (TForm::
 // ShowModal, the warning and failure boxes, the print dialog). Only the framework's own

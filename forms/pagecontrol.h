@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A page control with tab sheets; the tabs may be hidden, leaving page changes to the
 // program alone.

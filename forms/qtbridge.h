@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program's 8-bit texts meet Qt. Only the framework's own sources include this.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A radio button. The buttons that share a parent form one group: checking one unchecks
 // the others.

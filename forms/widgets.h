@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Qt side of the controls: colours, fonts and pictures, shared by the framework's
 // sources only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save and load through real files in a scratch folder. The first input byte picks the
 // situation (a file there already or not, a symbolic link in its place, its permission
 // bits); the rest is the file's old content or the list's text. The laws: a load changes

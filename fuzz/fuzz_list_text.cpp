@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes through the list-file reader. The laws every list read from a file obeys:
 // every line arrives as one name, byte for byte; no name holds CR, LF or a zero byte; the
 // names stand in the list's own order; the one-sort bulk load puts them exactly where

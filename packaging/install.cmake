@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation. `cmake --install BUILD --prefix P` (or `make install PREFIX=P`) lays the
 # program out as a desktop expects it:
 #   P/bin/pokrmak                              launcher: enters the lists' folder, starts the program

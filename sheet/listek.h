@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The meal plan sheet: the finished menu under its title, with the validity period and a
 // row per day, printed as the window looks.

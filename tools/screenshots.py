@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Screenshots of the program's windows at 1x and 2x scale, for the documentation:
 
     screenshots.py LAUNCHER OUTDIR      e.g. screenshots.py /usr/bin/pokrmak /tmp/shots

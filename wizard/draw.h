@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dish draw: a day's kind of dish picks one entry of that kind's list in the run's
 // editor at random, shows it as the day's dish on the run's sheet and takes it out of the

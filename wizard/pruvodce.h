@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plan wizard: four steps (greeting, day count, a kind of dish per day, the validity
 // period), then the sheet. It writes straight into the run's sheet and draws from the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's pictures and writes them as PNG files.
 
     python3 make_pictures.py [output folder]      (default: the folder of this script)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the sample dish lists maso.dat, bezmasa.dat and sladka.dat.
 
     python3 make_samples.py [output folder]      (default: the folder of this script)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for start-up: the least a Qt Widgets program does to show a window. It
 // ends once the window has been painted and the loop is about to wait, the moment the
 // start-up probe ends the real program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the dish list editor as "Seznam  jídel" does, to its first painted frame, next
 // to the bare load of the same three files. Run it in a folder holding the list files.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One list file through the sorted list, as the editor's creation loads it and its save
 // buttons write it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start-up, measured as a whole process: the same steps as the shipped
 // program (RunProgram), ended by a scripted quit once the main window has been painted and
 // the loop is about to wait for the user. Run it in a folder holding the three list files.

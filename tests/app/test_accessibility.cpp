@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader is told about the windows' controls: a role and a name for each,
 // where the caption alone would not do.
 

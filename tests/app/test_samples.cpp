@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample lists that `make run` and the installer hand out are stored exactly as the
 // program itself would store them: loading and saving one changes no byte.
 

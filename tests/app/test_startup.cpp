@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the main and info windows, and the rules every window lives by: modal
 // showing, closing, the quit request and the failure box.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Czech order of names and the parallel stable sort built on it.
 
 #include "core/collation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sorted item list: positions, errors, capacity, the bulk load and what a view is told.
 
 #include "core/collation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list file format: how bytes are cut into names, how names are written, and how a
 // load fails.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a list file safely: a new file, a replaced one with its permission bits, the
 // rewrite in place where the folder takes no new file, and the leftovers of killed saves.
 // Every case runs on real files, also as root. Links, refusals and failing writes, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dish list editor, driven as a person drives it: typing, clicking, the confirmations,
 // the warnings and the failure box, with the list files on disk.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sorted list box: its view shows the list itself, follows every change of it, and
 // tells the user's selections from the program's.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The installed tree as a desktop reads it: the validators accept the menu entry and the
 AppStream metainfo, they name each other, the licence and the installed launcher, every
 icon has the size its hicolor folder promises, the manual pages are there, and the

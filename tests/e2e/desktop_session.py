@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private desktop for driving the installed program from outside its process.
 
 One session per Python process: an X server (Xvfb) on a display it picks itself, a

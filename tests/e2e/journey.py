@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """One journey through every window of the installed program, from outside its process:
 a private X display and session bus, the program started by its installed launcher, each
 window read through the accessibility tree and driven by real clicks and keys.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A user at the screen: reads the program's windows through the accessibility tree and
 acts on them with real input (xdotool), so modality blocks a click as it blocks a person.
 

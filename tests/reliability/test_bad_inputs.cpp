@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad list files through the real load: the editor is created (its creation loads the
 // three files), shows what loaded, and saves with "Uložit a zavřít". For every input: the
 // warning box or the names the format gives, no byte of any file changed by the load, and

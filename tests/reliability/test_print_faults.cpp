@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing when the printer goes wrong after the dialog: removed from the print server,
 // refusing jobs, or stopped; and when the print server itself falls silent. Each outcome must
 // either hand the page to the spooler or reach the failure box, and the sheet must stay usable:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving when the world goes wrong: a write that fails midway (file size limit, full
 // disk), files that cannot be created or replaced (also for root, through a read-only
 // mount or as another user), symbolic links, and a process killed at random moments while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The private print server and the PDF readers that the printing tests stand on: what Qt
 // prints onto one of its queues must come back as pages, text and ink in the right places.
 

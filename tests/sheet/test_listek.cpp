@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meal plan sheet on screen: its layout, the weekend rows of a five-day menu, the way
 // it is dismissed, and how its labels draw.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing the sheet through the real print dialog onto a print server of the test's own,
 // and reading the pages back: the dialog's outcomes, the jobs, and what lands on paper.
 

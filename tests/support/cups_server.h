@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A print server of the test's own: a private cupsd with PDF printers whose output lands in
 // files the test can read back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Faults from outside the program, for any test: child processes that save
 // under a file size limit, as another user or until they are killed; private mounts of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading back a printed PDF with poppler-utils (pdfinfo, pdftoppm, pdftotext, pdfimages).
 //

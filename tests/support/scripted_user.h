@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scripted user for window tests. Each step names the window it expects on top and
 // what to do there; steps run one by one whenever the program waits for input, inside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The draw's generator picks every position with equal chance: a chi-square test over
 // many draws, with a bound that a fair draw passes and the usual faults fail.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plan wizard driven from the main window as a person drives it: its pages and
 // buttons, the day count, the draws onto the sheet, and how a run ends.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Radio buttons and group boxes: which user actions run a button's handler, and how
 // buttons group by their parent.
 
