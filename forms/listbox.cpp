@@ -4,6 +4,7 @@
 #include "qtbridge.h"
 
 #include <QAbstractListModel>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -161,22 +162,40 @@ class ListView : public QListView {
 struct TListBox::View {
     TSortedStrings items;
     ListView *widget = nullptr;
+    // The model and the selection live without a view until the widget is made; then the
+    // view takes both and the model becomes the view's child.
     QPointer<NamesModel> model;
+    QItemSelectionModel *selection = nullptr;
     RowDelegate *delegate = nullptr;
+    int itemHeight = 13;
     ~View() {
         if (model)
             model->Detach();
+        if (!widget)
+            delete model;
     }
 };
 
 TListBox::TListBox(TWinControl *parent, AnsiString name)
     : TControl(parent, std::move(name)), view_(std::make_unique<View>()) {
-    auto *w = new ListView(parent->ClientWidget());
-    view_->widget = w;
-    view_->model = new NamesModel(&view_->items, w);
+    view_->model = new NamesModel(&view_->items, nullptr);
+    view_->selection = new QItemSelectionModel(view_->model, view_->model);
+    // A list view's making and first layout are a window's dearest part after its text:
+    // a window never shown (the editor made at start-up) should not pay for them.
+    auto *standIn = new QWidget(parent->ClientWidget());
+    standIn->setFocusPolicy(Qt::StrongFocus);
+    Attach(standIn);
+    DeferWidget();
+}
+
+void TListBox::MakeWidget() {
+    auto *w = new ListView(CurrentWidget()->parentWidget());
+    view_->model->setParent(w);
     view_->delegate = new RowDelegate(w);
+    view_->delegate->height = view_->itemHeight;
     w->setItemDelegate(view_->delegate);
     w->setModel(view_->model);
+    w->setSelectionModel(view_->selection);
     w->setUniformItemSizes(true);
     w->setSelectionMode(QAbstractItemView::SingleSelection);
     w->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -185,7 +204,8 @@ TListBox::TListBox(TWinControl *parent, AnsiString name)
     w->setTextElideMode(Qt::ElideNone);
     w->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     w->userChangedSelection = [this] { Guarded(OnClick, this); };
-    Attach(w);
+    view_->widget = w;
+    ReplaceStandIn(w);
 }
 
 TListBox::~TListBox() = default;
@@ -195,11 +215,12 @@ TSortedStrings *TListBox::Items() const {
 }
 
 int TListBox::ItemIndex() const {
-    return view_->widget->selectedRow();
+    const QModelIndexList rows = view_->selection->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void TListBox::SetItemIndex(int index) {
-    QItemSelectionModel *s = view_->widget->selectionModel();
+    QItemSelectionModel *s = view_->selection;
     if (index < 0 || index >= view_->items.Count()) {
         s->clear();
         return;
@@ -208,6 +229,9 @@ void TListBox::SetItemIndex(int index) {
 }
 
 void TListBox::SetItemHeight(int height) {
-    view_->delegate->height = height > 0 ? height : 13;
-    view_->widget->doItemsLayout();
+    view_->itemHeight = height > 0 ? height : 13;
+    if (view_->widget) {
+        view_->delegate->height = view_->itemHeight;
+        view_->widget->doItemsLayout();
+    }
 }

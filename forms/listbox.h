@@ -25,6 +25,9 @@ class TListBox : public TControl {
     // the program changes it.
     TNotifyEvent OnClick;
 
+  protected:
+    void MakeWidget() override;
+
   private:
     struct View;
     std::unique_ptr<View> view_;
