@@ -9,8 +9,10 @@
 #include "probe.h"
 
 #include "app/hlf.h"
-#include "dishes/jidla.h"
 #include "core/sortedstrings.h"
+#include "dishes/jidla.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstring>
@@ -35,8 +37,13 @@ int main(int argc, char **argv) {
         return 0;
     }
 
-    // The main window exists, hidden, as when the user presses the button.
+    // The main window as the user meets it: shown and painted once, so what the process
+    // reads once for any text (the font database) is not charged to the editor.
     Application->CreateForm(HL_form);
+    HL_form->Show();
+    probe::watchPaint([] { return HL_form->Widget(); });
+    while (!probe::painted())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     probe::watchPaint([] { return Jidla ? Jidla->Widget() : nullptr; });
     double frameMs = -1;
     int rows = 0;

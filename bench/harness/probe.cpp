@@ -50,6 +50,7 @@ void failOnMessageBox() {
 }
 
 void watchPaint(std::function<QWidget *()> window) {
+    delete watch; // a filter is removed as it goes
     watch = new PaintWatch(std::move(window));
     qApp->installEventFilter(watch);
 }

@@ -21,7 +21,8 @@ inline double msSince(Clock::time_point start) {
 void failOnMessageBox();
 
 // From now on, notes when the window that `window` names at that moment (it may not exist
-// yet) is first shown, and whether it or a widget inside it has been painted.
+// yet) is first shown, and whether it or a widget inside it has been painted. A new call
+// replaces the watch before it.
 void watchPaint(std::function<QWidget *()> window);
 bool painted();
 // When the window was first shown (the epoch of Clock while it has not been).
