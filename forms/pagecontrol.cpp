@@ -86,9 +86,28 @@ TPageControl::TPageControl(TWinControl *parent, AnsiString name)
     : TWinControl(parent, std::move(name)) {
     static const bool factory = (QAccessible::installFactory(tabStripAccessible), true);
     (void)factory;
-    auto *w = new PageWidget(parent->ClientWidget(), pages_);
+    // Its tab strip measures the tabs' text as the pages go in: a window never shown (the
+    // editor made at start-up) should not pay for it. Till the widget is made, the pages
+    // lie in a plain stand-in and the active page and the tabs are kept here.
+    auto *standIn = new QWidget(parent->ClientWidget());
+    standIn->setFocusPolicy(Qt::TabFocus);
+    Attach(standIn);
+    DeferWidget();
+}
+
+void TPageControl::MakeWidget() {
+    auto *w = new PageWidget(CurrentWidget()->parentWidget(), pages_);
+    programmatic_ = true;
+    for (TTabSheet *sheet : pages_)
+        w->addTab(sheet->CurrentWidget(), forms::toQt(sheet->Caption()));
+    if (active_ >= 0)
+        w->setCurrentIndex(active_);
+    programmatic_ = false;
     QObject::connect(w, &QTabWidget::currentChanged, w, [this] { PageChanged(); });
-    Attach(w);
+    tabs_ = w;
+    if (tabStripChanged_)
+        UpdateTabStrip();
+    ReplaceStandIn(w);
 }
 
 int TPageControl::PageCount() const {
@@ -100,11 +119,18 @@ TTabSheet *TPageControl::Pages(int index) const {
 }
 
 int TPageControl::ActivePageIndex() const {
-    return static_cast<QTabWidget *>(Widget())->currentIndex();
+    return tabs_ ? tabs_->currentIndex() : active_;
 }
 
 void TPageControl::SetActivePageIndex(int index) {
-    auto *w = static_cast<QTabWidget *>(Widget());
+    if (!tabs_) {
+        // As the tab widget does: a page that does not exist changes nothing.
+        if (index >= 0 && index < PageCount())
+            active_ = index;
+        PageChanged(false);
+        return;
+    }
+    QTabWidget *w = tabs_;
     const bool turned = index != w->currentIndex();
     programmatic_ = true;
     w->setCurrentIndex(index);
@@ -123,9 +149,15 @@ TTabSheet *TPageControl::ActivePage() const {
 
 void TPageControl::AddPage(TTabSheet *sheet) {
     pages_.push_back(sheet);
-    programmatic_ = true;
-    static_cast<QTabWidget *>(Widget())->addTab(sheet->Widget(), forms::toQt(sheet->Caption()));
-    programmatic_ = false;
+    if (tabs_) {
+        programmatic_ = true;
+        tabs_->addTab(sheet->CurrentWidget(), forms::toQt(sheet->Caption()));
+        programmatic_ = false;
+    } else {
+        sheet->CurrentWidget()->setParent(CurrentWidget());
+        if (active_ < 0)
+            active_ = 0; // the first page goes in active
+    }
     PageChanged(false);
 }
 
@@ -139,10 +171,15 @@ void TPageControl::PageChanged(bool byUser) {
 
 void TPageControl::UpdateTabStrip() {
     bool any = false;
-    auto *w = static_cast<PageWidget *>(Widget());
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         any = any || pages_[i]->TabVisible();
     }
+    if (!tabs_) {
+        tabStripChanged_ = true;
+        CurrentWidget()->setFocusPolicy(any ? Qt::TabFocus : Qt::NoFocus);
+        return;
+    }
+    auto *w = static_cast<PageWidget *>(tabs_);
     w->showTabs(any);
     // Without a tab strip the control itself has nothing to take the focus with; left
     // in the Tab chain, Tab would stop at it for good.
@@ -181,6 +218,6 @@ void TTabSheet::SetTabVisible(bool visible) {
 }
 
 void TTabSheet::CaptionChanged() {
-    static_cast<QTabWidget *>(pageControl_->Widget())
-        ->setTabText(PageIndex(), forms::toQt(caption_));
+    if (pageControl_->tabs_)
+        pageControl_->tabs_->setTabText(PageIndex(), forms::toQt(caption_));
 }

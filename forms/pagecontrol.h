@@ -5,6 +5,7 @@
 
 #include "controls.h"
 
+class QTabWidget;
 class TTabSheet;
 
 class TPageControl : public TWinControl {
@@ -20,6 +21,9 @@ class TPageControl : public TWinControl {
     // Runs after the user has switched to another tab.
     TNotifyEvent OnChange;
 
+  protected:
+    void MakeWidget() override;
+
   private:
     friend class TTabSheet;
     void AddPage(TTabSheet *sheet);
@@ -27,6 +31,10 @@ class TPageControl : public TWinControl {
     void UpdateTabStrip();
     std::vector<TTabSheet *> pages_;
     bool programmatic_ = false;
+    // Till the tab widget is made: the active page and whether a tab was hidden or shown.
+    QTabWidget *tabs_ = nullptr;
+    int active_ = -1;
+    bool tabStripChanged_ = false;
 };
 
 class TTabSheet : public TWinControl {
