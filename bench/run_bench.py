@@ -522,7 +522,8 @@ def report(args, results, sizes, runs, cores, data):
     add("## Opening the editor")
     add("")
     add("`Seznam  jídel` (`Button1Click`: create the editor, which loads its three files, and "
-        "show it modally) on three files of N names each, until the editor's first frame has "
+        "show it modally) on three files of N names each, pressed once the main window has "
+        "been shown and painted as the user sees it, until the editor's first frame has "
         "been painted; against loading the same three files into sorted lists with nothing "
         "shown. Both in-process, each run a fresh process.")
     add("")
