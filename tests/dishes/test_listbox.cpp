@@ -126,6 +126,37 @@ class TestListBox : public QObject {
         QCOMPARE(box->ItemIndex(), -1);
         QCOMPARE(BoxForm->clicks, 2);
     }
+
+    // A window not shown yet has no list view: the list box answers from its own model and
+    // selection, which follow the list's changes, and the view made later shows that state.
+    void stateWaitsForTheView() {
+        TBoxForm *hidden = nullptr;
+        Application->CreateForm(hidden);
+        TListBox *box = hidden->ListBox1;
+        QVERIFY(!box->CurrentWidget()->inherits("QListView"));
+        box->Items()->SetText("a\nb\nc\nd");
+        box->SetItemIndex(2);
+        box->Items()->Add("0");
+        QCOMPARE(box->ItemIndex(), 3);
+        box->Items()->Delete(3);
+        QCOMPARE(box->ItemIndex(), -1);
+        box->SetItemIndex(9);
+        QCOMPARE(box->ItemIndex(), -1);
+        box->SetItemIndex(1);
+        box->SetItemHeight(20);
+        QVERIFY(!box->CurrentWidget()->inherits("QListView"));
+
+        auto *v = qobject_cast<QListView *>(box->Widget());
+        QVERIFY(v);
+        QCOMPARE(v->objectName(), QString("ListBox1"));
+        QCOMPARE(v->model()->rowCount(), 4);
+        const QModelIndex second = v->model()->index(1, 0);
+        QCOMPARE(second.data().toString(), QString("a"));
+        QCOMPARE(v->selectionModel()->selectedIndexes(), QModelIndexList{second});
+        QCOMPARE(v->itemDelegate()->sizeHint(QStyleOptionViewItem(), second).height(), 20);
+        QCOMPARE(box->ItemIndex(), 1);
+        QCOMPARE(hidden->clicks, 0);
+    }
 };
 
 POKRMAK_TEST_MAIN(TestListBox)
