@@ -16,6 +16,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <utility>
@@ -121,6 +123,29 @@ class TestPruvodce : public QObject {
                 QVERIFY(!b->Checked());
         QVERIFY(Pruvodce->So->Visible() && Pruvodce->Ne->Visible());
         QCOMPARE(caption(Pruvodce->Label15), QString("Ne"));
+    }
+
+    // Until the wizard is first needed its page control has no tab widget: the page it is
+    // turned to and its hidden tabs are kept, and the tab widget made later shows them.
+    void pagesWaitForTheTabWidget() {
+        Application->CreateForm(Pruvodce);
+        TPageControl *pages = Pruvodce->PageControl1;
+        QVERIFY(!pages->CurrentWidget()->inherits("QTabWidget"));
+        QCOMPARE(pages->ActivePageIndex(), 0);
+        pages->SetActivePageIndex(2);
+        pages->SetActivePageIndex(9);
+        QCOMPARE(pages->ActivePageIndex(), 2);
+        for (int i = 0; i < pages->PageCount(); ++i)
+            QCOMPARE(pages->Pages(i)->Visible(), i == 2);
+
+        auto *tabs = qobject_cast<QTabWidget *>(pages->Widget());
+        QVERIFY(tabs);
+        QCOMPARE(tabs->count(), pages->PageCount());
+        QCOMPARE(tabs->currentIndex(), 2);
+        QCOMPARE(tabs->currentWidget(), pages->Pages(2)->Widget());
+        QCOMPARE(tabs->tabText(1), caption(pages->Pages(1)));
+        QVERIFY(tabs->tabBar()->isHidden());
+        QCOMPARE(tabs->focusPolicy(), Qt::NoFocus);
     }
 
     // Next (N) and Back (B) from the opening page; the buttons read as the page wants,
