@@ -217,19 +217,31 @@ class Journey:
         self.end_with_konec(main)
 
 
-def main():
+def run(journey_class, lists=None, **session_kind):
+    """Runs one journey of journey_class against the installed program (argv[1] the prefix) in
+    a desktop session of the kind asked for (window_manager, wayland, screen_reader), with
+    the list files given as {file name: [dish names]}, if any; the program never outlives it."""
     prefix = os.path.abspath(sys.argv[1])
-    with DesktopSession() as session:
+    with DesktopSession(**session_kind) as session:
         import pyatspi
         # Start the accessibility bus before the program, so that it registers at once.
         pyatspi.Registry.getDesktop(0).childCount
-        journey = Journey(prefix, session)
+        journey = journey_class(prefix, session)
+        if lists is not None:
+            os.makedirs(journey.lists)
+            for name, names in lists.items():
+                with open(os.path.join(journey.lists, name), "wb") as f:
+                    f.write(cp1250_lines(*names))
         try:
             journey.run()
         finally:
             if journey.program and journey.program.poll() is None:
                 journey.program.kill()
                 journey.program.wait()
+
+
+def main():
+    run(Journey)
     print("journey passed")
     return 0
 

@@ -16,8 +16,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from desktop_session import DesktopSession, ManagedWindows  # noqa: E402
-from journey import Journey  # noqa: E402
+from desktop_session import ManagedWindows  # noqa: E402
+from journey import Journey, run  # noqa: E402
 
 
 class OwnedWindows(Journey):
@@ -104,23 +104,9 @@ class OwnedWindows(Journey):
 
 
 def main():
-    prefix = os.path.abspath(sys.argv[1])
-    with DesktopSession(window_manager=True) as session:
-        import pyatspi
-        pyatspi.Registry.getDesktop(0).childCount
-        test = OwnedWindows(prefix, session)
-        # Two dishes of each kind but sweet ones, so that a sweet draw warns.
-        os.makedirs(test.lists)
-        for n in ("maso.dat", "bezmasa.dat"):
-            with open(os.path.join(test.lists, n), "wb") as f:
-                f.write("Guláš\r\nŘízek\r\n".encode("cp1250"))
-        open(os.path.join(test.lists, "sladka.dat"), "wb").close()
-        try:
-            test.run()
-        finally:
-            if test.program and test.program.poll() is None:
-                test.program.kill()
-                test.program.wait()
+    # Two dishes of each kind but sweet ones, so that a sweet draw warns.
+    run(OwnedWindows, window_manager=True,
+        lists={"maso.dat": ["Guláš", "Řízek"], "bezmasa.dat": ["Guláš", "Řízek"], "sladka.dat": []})
     print("owned windows passed")
     return 0
 

@@ -17,8 +17,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from desktop_session import DesktopSession  # noqa: E402
-from journey import Journey  # noqa: E402
+from journey import Journey, run  # noqa: E402
 
 MASO = ["Guláš", "Řízek", "Svíčková"]
 BEZMASA = ["Smažený sýr"]
@@ -88,21 +87,8 @@ class WithScreenReader(Journey):
 
 
 def main():
-    prefix = os.path.abspath(sys.argv[1])
-    with DesktopSession(screen_reader=True) as session:
-        import pyatspi
-        pyatspi.Registry.getDesktop(0).childCount
-        test = WithScreenReader(prefix, session)
-        os.makedirs(test.lists)
-        for n, names in (("maso.dat", MASO), ("bezmasa.dat", BEZMASA), ("sladka.dat", [])):
-            with open(os.path.join(test.lists, n), "wb") as f:
-                f.write(b"".join(x.encode("cp1250") + b"\r\n" for x in names))
-        try:
-            test.run()
-        finally:
-            if test.program and test.program.poll() is None:
-                test.program.kill()
-                test.program.wait()
+    run(WithScreenReader, screen_reader=True,
+        lists={"maso.dat": MASO, "bezmasa.dat": BEZMASA, "sladka.dat": []})
     print("screen reader passed")
     return 0
 

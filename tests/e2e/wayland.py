@@ -17,8 +17,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from desktop_session import DesktopSession  # noqa: E402
-from journey import Journey  # noqa: E402
+from journey import Journey, run  # noqa: E402
 
 APP_ID = "cz.pokrmak.Pokrmak"
 REQUEST = re.compile(r"-> xdg_toplevel@(\d+)\.(set_title|set_app_id|set_parent|destroy)\((.*)\)")
@@ -105,17 +104,7 @@ class OnWayland(Journey):
 
 
 def main():
-    prefix = os.path.abspath(sys.argv[1])
-    with DesktopSession(wayland=True) as session:
-        import pyatspi
-        pyatspi.Registry.getDesktop(0).childCount
-        test = OnWayland(prefix, session)
-        try:
-            test.run()
-        finally:
-            if test.program and test.program.poll() is None:
-                test.program.kill()
-                test.program.wait()
+    run(OnWayland, wayland=True)
     print("wayland passed")
     return 0
 
