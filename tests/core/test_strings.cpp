@@ -69,16 +69,7 @@ QString inChildWithMemory(std::size_t headroom, const std::function<void()> &loa
     pid_t child = fork();
     if (child == 0) {
         close(pipefd[0]);
-        std::size_t vmKb = 0;
-        if (FILE *status = std::fopen("/proc/self/status", "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, status))
-                if (std::sscanf(line, "VmSize: %zu kB", &vmKb) == 1)
-                    break;
-            std::fclose(status);
-        }
-        rlimit limit{vmKb * 1024 + headroom, vmKb * 1024 + headroom};
-        setrlimit(RLIMIT_AS, &limit);
+        faults::limitAddressSpaceGrowth(headroom);
         std::string result;
         try {
             load();

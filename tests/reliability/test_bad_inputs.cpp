@@ -319,17 +319,7 @@ class TestBadInputs : public QObject {
 int loadUnderLimit(rlim_t headroom) {
     TSortedStrings warmUp; // collation's own set-up is not what is measured
     warmUp.SetText("b\r\na\r\n");
-    std::size_t vmKb = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmSize: %zu kB", &vmKb) == 1)
-                break;
-        std::fclose(status);
-    }
-    const rlim_t bytes = rlim_t(vmKb) * 1024 + headroom;
-    rlimit limit{bytes, bytes};
-    ::setrlimit(RLIMIT_AS, &limit);
+    faults::limitAddressSpaceGrowth(headroom);
     std::string said;
     TSortedStrings lists[2];
     const char *names[2] = {"maso.dat", "bezmasa.dat"};

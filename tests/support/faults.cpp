@@ -9,11 +9,13 @@
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -157,6 +159,20 @@ QByteArray manyNames(int count, const char *pattern) {
     for (int i = 0; i < count; ++i)
         text += QString::fromLatin1(pattern).arg(i).toLatin1() + "\r\n";
     return text;
+}
+
+bool limitAddressSpaceGrowth(std::size_t headroom) {
+    std::size_t vmKb = 0;
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmSize: %zu kB", &vmKb) == 1)
+                break;
+        std::fclose(status);
+    }
+    const rlim_t bytes = rlim_t(vmKb) * 1024 + headroom;
+    const rlimit limit{bytes, bytes};
+    return vmKb > 0 && ::setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 } // namespace faults

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -61,6 +62,10 @@ bool mountTmpfs(const QString &folder, qint64 bytes, QString *why);
 // Makes a mount read-only in place.
 bool remountReadOnly(const QString &folder, QString *why);
 bool unmount(const QString &folder);
+
+// Holds the process's address space to what it uses now plus `headroom` bytes (RLIMIT_AS):
+// an allocation beyond that fails as it would when memory runs out.
+bool limitAddressSpaceGrowth(std::size_t headroom);
 
 // The list text of `count` names, each from `pattern` with %1 the running number.
 QByteArray manyNames(int count, const char *pattern);
