@@ -109,16 +109,21 @@ class CentredMessageBox : public QMessageBox {
     }
 };
 
-// Shows a message box modally, centred on the desktop.
-void runMessageBox(QMessageBox::Icon icon, const AnsiString &title, const AnsiString &message) {
+// Shows a message box modally, centred on the desktop, and answers whether it ended by
+// its first button.
+bool runMessageBox(QMessageBox::Icon icon, const char *name, const AnsiString &title,
+                   const AnsiString &message, bool asks = false) {
     CentredMessageBox box(icon, toQt(title), displayText(message), QMessageBox::NoButton);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setObjectName(icon == QMessageBox::Critical ? QStringLiteral("FailureBox")
-                                                    : QStringLiteral("WarningBox"));
+    QAbstractButton *first = asks ? box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole)
+                                  : box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    if (asks)
+        box.setEscapeButton(box.addButton(QStringLiteral("No"), QMessageBox::NoRole));
+    box.setObjectName(QLatin1String(name));
     ModalSession session(box);
     box.show();
     box.activateWindow();
     session.Run([&box] { return !box.isVisible(); }, [&box] { box.reject(); });
+    return box.clickedButton() == first;
 }
 } // namespace
 
@@ -372,7 +377,7 @@ void TApplication::HandleException(TObject *) {
 }
 
 void TApplication::ShowException(const AnsiString &message) {
-    runMessageBox(QMessageBox::Critical, title_, FailureText(message));
+    runMessageBox(QMessageBox::Critical, "FailureBox", title_, FailureText(message));
 }
 
 AnsiString FailureText(const AnsiString &message) {
@@ -381,8 +386,22 @@ AnsiString FailureText(const AnsiString &message) {
     return message;
 }
 
+bool MessageBox(TMessageKind kind, const AnsiString &message) {
+    switch (kind) {
+    case TMessageKind::Information:
+        return runMessageBox(QMessageBox::Information, "InformationBox", "Information", message);
+    case TMessageKind::Warning:
+        return runMessageBox(QMessageBox::Warning, "WarningBox", "Warning", message);
+    case TMessageKind::Error:
+        return runMessageBox(QMessageBox::Critical, "ErrorBox", "Error", message);
+    case TMessageKind::Confirmation:
+        return runMessageBox(QMessageBox::Question, "ConfirmationBox", "Confirm", message, true);
+    }
+    return false;
+}
+
 void WarningBox(const AnsiString &message) {
-    runMessageBox(QMessageBox::Warning, "Warning", message);
+    MessageBox(TMessageKind::Warning, message);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -155,8 +155,20 @@ class TPlatform {
 // empty or ends in a character whose code is at most that of the full stop.
 AnsiString FailureText(const AnsiString &message);
 
-// The modal warning box: title "Warning", the warning icon, the message (a CR starts a new
-// line) and one "OK" button, centred on the screen.
+// The kinds of message box the platform has, each with its title, icon and buttons.
+enum class TMessageKind {
+    Information,  // "Information", the information icon, "OK"
+    Warning,      // "Warning", the warning icon, "OK"
+    Error,        // "Error", the error icon, "OK"
+    Confirmation, // "Confirm", the question icon, "Yes" and "No"
+};
+
+// A modal message box of the kind, centred on the screen, with the message (a CR starts a
+// new line). Answers whether the user said "Yes": true too when "OK" ended the box, false
+// for "No" and for a question closed by its close box or Escape.
+bool MessageBox(TMessageKind kind, const AnsiString &message);
+
+// The warning box: MessageBox(TMessageKind::Warning, message).
 void WarningBox(const AnsiString &message);
 
 #include "layout.h"
