@@ -47,6 +47,10 @@ class WithScreenReader(Journey):
         self.said = 0
         u = self.start()
         main = u.window("Pokrmák")
+        # Orca reads its events in turn: a click before it has taken in the main window
+        # makes it set its focus on the wizard silently, and the greeting goes unsaid. A
+        # person hears the focused button before pressing it; so does this test.
+        self.heard("Vytvoř pokrmák push button")
         u.press(main, "Vytvoř pokrmák")
         wizard = u.window("Průvodce vlastností pokrmáku")
         self.heard("Tento průvodce Vám pomůže nakonfigurovat vlastnosti vytvářeného pokrmáku.")

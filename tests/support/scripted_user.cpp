@@ -45,13 +45,35 @@ void ScriptedUser::closeBox(QWidget *window) {
         window->windowHandle());
 }
 
-ScriptedUser::ScriptedUser() {
+ScriptedUser::ScriptedUser() : watchdog_(new QTimer) {
     Application->OnIdle = [this] { idle(); };
+    waiting_.start();
+    watchdog_->setInterval(50);
+    QObject::connect(watchdog_, &QTimer::timeout, [this] { watch(); });
+    watchdog_->start();
 }
 
 ScriptedUser::~ScriptedUser() {
+    delete watchdog_;
     if (Application)
         Application->OnIdle = nullptr;
+}
+
+// Runs only inside the program's loops, so time spent by the test outside them counts
+// for nothing.
+void ScriptedUser::watch() {
+    if (!failure_.isEmpty() || steps_.empty())
+        return;
+    // While a step waits, the tick alone matters: it wakes the loop, which then looks at
+    // the step again as it is about to wait.
+    if (next_ < steps_.size() || waiting_.elapsed() < AfterLastStepMs)
+        return;
+    failure_ = QStringLiteral("all %1 steps ran, but %2 s later the program still waits for "
+                              "input, %3 on top")
+                   .arg(steps_.size())
+                   .arg(AfterLastStepMs / 1000)
+                   .arg(describe(topWindow()));
+    abandon();
 }
 
 ScriptedUser &ScriptedUser::on(const Window &window, const QString &text) {
@@ -61,6 +83,8 @@ ScriptedUser &ScriptedUser::on(const Window &window, const QString &text) {
 }
 
 ScriptedUser &ScriptedUser::add(QString what, std::function<void(QWidget *)> run) {
+    if (next_ == steps_.size())
+        waiting_.restart();
     steps_.push_back({window_, text_, std::move(what), std::move(run)});
     return *this;
 }
@@ -183,23 +207,22 @@ void ScriptedUser::idle() {
     const bool windowOk = top && (step.window.isEmpty() || top->objectName() == step.window);
     const bool textOk = step.text.isNull() || (top && textOf(top) == step.text);
     if (!windowOk || !textOk) {
-        // Window activation may trail the show by an event or two; give it a moment
-        // before calling it wrong.
-        if (++misses_ < 100) {
-            QTimer::singleShot(10, qApp, [] {});
+        // Window activation may trail the show by a few events, many on a busy machine;
+        // the watchdog looks again until the bound.
+        if (waiting_.elapsed() < StepWaitMs)
             return;
-        }
-        failure_ = QStringLiteral("step %1 (%2): expected window %3%4, found %5")
+        failure_ = QStringLiteral("step %1 (%2): expected window %3%4 within %5 s, found %6")
                        .arg(next_ + 1)
                        .arg(step.what, step.window,
                             step.text.isNull() ? QString()
-                                               : QStringLiteral(" with text '%1'").arg(step.text),
-                            describe(top));
+                                               : QStringLiteral(" with text '%1'").arg(step.text))
+                       .arg(StepWaitMs / 1000)
+                       .arg(describe(top));
         abandon();
         return;
     }
-    misses_ = 0;
     ++next_;
+    waiting_.restart();
     auto run = step.run; // the step may open a loop that runs the next steps
     const QString what = step.what;
     run(top);

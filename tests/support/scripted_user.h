@@ -4,7 +4,10 @@
 // what to do there; steps run one by one whenever the program waits for input, inside
 // whichever loop (main, modal, message box) is running, exactly as a person at the
 // keyboard would act. A step that finds another window on top fails the run with what it
-// found and ends every loop, so a test never hangs on an unexpected box.
+// found and ends every loop, so a test never hangs on an unexpected box. Nor does it hang
+// on a window that never comes or never goes: a step whose window is not on top within
+// StepWaitMs fails, and so does a program that still waits for input AfterLastStepMs after
+// the last step ran (a window that should have closed and did not).
 //
 //   ScriptedUser user;
 //   user.on(win::Warning, "Chyba při otevírání souboru :\nmaso.dat").press("OK");
@@ -12,12 +15,14 @@
 //   RunProgram();
 //   QVERIFY2(user.finished(), qPrintable(user.failure()));
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 
 #include <functional>
 #include <vector>
 
+class QTimer;
 class QWidget;
 
 // A window as the script finds it: by its object name (a form's is its reference, e.g.
@@ -30,6 +35,10 @@ struct Window {
 
 class ScriptedUser {
   public:
+    // Generous bounds: they only ever end a run that is going nowhere.
+    static constexpr int StepWaitMs = 20000;
+    static constexpr int AfterLastStepMs = 15000;
+
     ScriptedUser();
     ~ScriptedUser();
     ScriptedUser(const ScriptedUser &) = delete;
@@ -78,6 +87,7 @@ class ScriptedUser {
     };
     ScriptedUser &add(QString what, std::function<void(QWidget *window)> run);
     void idle();
+    void watch();
     void fail(const QString &why);
 
     std::vector<Step> steps_;
@@ -85,5 +95,8 @@ class ScriptedUser {
     QString window_;
     QString text_;
     QString failure_;
-    int misses_ = 0;
+    // Since the current step began to wait for its window, or since the last step ran.
+    QElapsedTimer waiting_;
+    // Wakes the loop while a step waits and checks the bounds above.
+    QTimer *watchdog_;
 };
