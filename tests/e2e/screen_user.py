@@ -116,7 +116,15 @@ class ScreenUser:
 
     def screen(self):
         app = self.app()
-        return describe(app) if app else "(the program is not on the accessibility bus)"
+        if app:
+            return describe(app)
+        try:
+            with open(f"/proc/{self.pid}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            state = "gone"
+        running = "has ended" if state in ("Z", "X", "gone") else "runs"
+        return f"(the program is not on the accessibility bus; it {running})"
 
     def wait(self, what, probe, timeout=WAIT_SECONDS):
         """Waits until probe() gives something true and returns it; fails with the screen."""

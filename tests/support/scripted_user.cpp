@@ -47,8 +47,8 @@ void ScriptedUser::closeBox(QWidget *window) {
 
 ScriptedUser::ScriptedUser() : watchdog_(new QTimer) {
     Application->OnIdle = [this] { idle(); };
-    waiting_.start();
-    watchdog_->setInterval(50);
+    sinceLastStep_.start();
+    watchdog_->setInterval(100);
     QObject::connect(watchdog_, &QTimer::timeout, [this] { watch(); });
     watchdog_->start();
 }
@@ -59,14 +59,11 @@ ScriptedUser::~ScriptedUser() {
         Application->OnIdle = nullptr;
 }
 
-// Runs only inside the program's loops, so time spent by the test outside them counts
-// for nothing.
+// The tick runs only inside the program's loops, so time the test spends outside them
+// counts for nothing.
 void ScriptedUser::watch() {
-    if (!failure_.isEmpty() || steps_.empty())
-        return;
-    // While a step waits, the tick alone matters: it wakes the loop, which then looks at
-    // the step again as it is about to wait.
-    if (next_ < steps_.size() || waiting_.elapsed() < AfterLastStepMs)
+    if (!failure_.isEmpty() || steps_.empty() || next_ < steps_.size() ||
+        sinceLastStep_.elapsed() < AfterLastStepMs)
         return;
     failure_ = QStringLiteral("all %1 steps ran, but %2 s later the program still waits for "
                               "input, %3 on top")
@@ -84,8 +81,16 @@ ScriptedUser &ScriptedUser::on(const Window &window, const QString &text) {
 
 ScriptedUser &ScriptedUser::add(QString what, std::function<void(QWidget *)> run) {
     if (next_ == steps_.size())
-        waiting_.restart();
-    steps_.push_back({window_, text_, std::move(what), std::move(run)});
+        sinceLastStep_.restart();
+    steps_.push_back({window_, text_, std::move(what), std::move(run), {}});
+    return *this;
+}
+
+ScriptedUser &ScriptedUser::waitFor(std::function<bool()> condition, const QString &what) {
+    if (next_ == steps_.size())
+        sinceLastStep_.restart();
+    steps_.push_back(
+        {window_, text_, QStringLiteral("wait for %1").arg(what), [](QWidget *) {}, condition});
     return *this;
 }
 
@@ -206,23 +211,33 @@ void ScriptedUser::idle() {
     QWidget *top = topWindow();
     const bool windowOk = top && (step.window.isEmpty() || top->objectName() == step.window);
     const bool textOk = step.text.isNull() || (top && textOf(top) == step.text);
-    if (!windowOk || !textOk) {
-        // Window activation may trail the show by a few events, many on a busy machine;
-        // the watchdog looks again until the bound.
-        if (waiting_.elapsed() < StepWaitMs)
+    if (!windowOk || !textOk || (step.ready && !step.ready())) {
+        // Window activation may trail the show by an event or two, and a shortcut clicks a
+        // moment after its key: look again shortly, up to a bound a busy machine keeps.
+        constexpr int BoundMs = 20000;
+        if (!isWaiting_) {
+            isWaiting_ = true;
+            waiting_ = QDeadlineTimer(BoundMs);
+        }
+        if (!waiting_.hasExpired()) {
+            QTimer::singleShot(10, qApp, [] {});
             return;
-        failure_ = QStringLiteral("step %1 (%2): expected window %3%4 within %5 s, found %6")
+        }
+        failure_ = QStringLiteral("step %1 (%2): waited %3 s for window %4%5%6, found %7")
                        .arg(next_ + 1)
-                       .arg(step.what, step.window,
+                       .arg(step.what)
+                       .arg(BoundMs / 1000)
+                       .arg(step.window,
                             step.text.isNull() ? QString()
-                                               : QStringLiteral(" with text '%1'").arg(step.text))
-                       .arg(StepWaitMs / 1000)
-                       .arg(describe(top));
+                                               : QStringLiteral(" with text '%1'").arg(step.text),
+                            windowOk && textOk ? QStringLiteral(" and its condition") : QString(),
+                            describe(top));
         abandon();
         return;
     }
+    isWaiting_ = false;
     ++next_;
-    waiting_.restart();
+    sinceLastStep_.restart();
     auto run = step.run; // the step may open a loop that runs the next steps
     const QString what = step.what;
     run(top);

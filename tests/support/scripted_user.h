@@ -5,9 +5,8 @@
 // whichever loop (main, modal, message box) is running, exactly as a person at the
 // keyboard would act. A step that finds another window on top fails the run with what it
 // found and ends every loop, so a test never hangs on an unexpected box. Nor does it hang
-// on a window that never comes or never goes: a step whose window is not on top within
-// StepWaitMs fails, and so does a program that still waits for input AfterLastStepMs after
-// the last step ran (a window that should have closed and did not).
+// on a window that should have closed and did not: a program that still waits for input
+// AfterLastStepMs after the last step ran fails the run, naming the window on top.
 //
 //   ScriptedUser user;
 //   user.on(win::Warning, "Chyba při otevírání souboru :\nmaso.dat").press("OK");
@@ -15,6 +14,7 @@
 //   RunProgram();
 //   QVERIFY2(user.finished(), qPrintable(user.failure()));
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
@@ -35,8 +35,7 @@ struct Window {
 
 class ScriptedUser {
   public:
-    // Generous bounds: they only ever end a run that is going nowhere.
-    static constexpr int StepWaitMs = 20000;
+    // Generous: it only ever ends a run that is going nowhere.
     static constexpr int AfterLastStepMs = 15000;
 
     ScriptedUser();
@@ -62,6 +61,10 @@ class ScriptedUser {
     ScriptedUser &closeWindow();
     // Any code at this point, run with the expected window on top.
     ScriptedUser &act(std::function<void()> action);
+    // Holds the script until the condition holds with the expected window on top: for what
+    // the program does a moment after an input (a shortcut's click, a window's activation).
+    // Fails, naming what it waited for, when it has not come within a generous bound.
+    ScriptedUser &waitFor(std::function<bool()> condition, const QString &what);
 
     // Every step ran and none failed.
     bool finished() const { return failure_.isEmpty() && next_ == steps_.size(); }
@@ -84,6 +87,7 @@ class ScriptedUser {
         QString text;
         QString what;
         std::function<void(QWidget *window)> run;
+        std::function<bool()> ready; // empty: ready once its window is on top
     };
     ScriptedUser &add(QString what, std::function<void(QWidget *window)> run);
     void idle();
@@ -95,8 +99,10 @@ class ScriptedUser {
     QString window_;
     QString text_;
     QString failure_;
-    // Since the current step began to wait for its window, or since the last step ran.
-    QElapsedTimer waiting_;
-    // Wakes the loop while a step waits and checks the bounds above.
+    // Since when the next step has been waiting for its window or its condition.
+    QDeadlineTimer waiting_;
+    bool isWaiting_ = false;
+    // Since the last step ran; and the tick that looks at it inside the program's loops.
+    QElapsedTimer sinceLastStep_;
     QTimer *watchdog_;
 };
