@@ -2,6 +2,7 @@
 #include "core/sortedstrings.h"
 
 #include "core/collation.h"
+#include "core/loadcache.h"
 #include "core/parallel.h"
 #include "core/textfile.h"
 
@@ -34,8 +35,52 @@ void keepLargeBlocksMapped() {
 }
 } // namespace
 
+// The names' bytes, each preceded by its length (4 bytes, native order), in the order
+// they were added; entries holds their offsets in list order. Deleted names leave holes
+// that are squeezed out once they outweigh the live bytes.
+struct TSortedStrings::Names {
+    std::unique_ptr<char[]> arena; // not a vector: a bulk load fills it without zeroing
+    std::size_t arenaSize = 0, arenaCapacity = 0;
+    std::vector<std::uint64_t> entries;
+    std::size_t deadBytes = 0;
+    bool remembered = false; // by the load cache
+
+    Names() = default;
+    Names(const Names &other)
+        : arena(new char[std::max<std::size_t>(other.arenaSize, 1)]), arenaSize(other.arenaSize),
+          arenaCapacity(std::max<std::size_t>(other.arenaSize, 1)), entries(other.entries),
+          deadBytes(other.deadBytes) {
+        if (arenaSize > 0)
+            std::memcpy(arena.get(), other.arena.get(), arenaSize);
+    }
+};
+
+TSortedStrings::TSortedStrings() : names_(std::make_shared<Names>()) {}
+
+TSortedStrings::~TSortedStrings() {
+    if (names_ && names_->remembered && names_.use_count() == 1)
+        loadcache::Forget(names_.get());
+}
+
+int TSortedStrings::Count() const {
+    return int(names_->entries.size());
+}
+
+// Shared names are copied before they change (the other lists keep theirs); names of
+// this list alone that the load cache remembers are forgotten there, since they will no
+// longer be what their bytes give. Throws std::bad_alloc when the copy does not fit.
+TSortedStrings::Names &TSortedStrings::own() {
+    if (names_.use_count() > 1) {
+        names_ = std::make_shared<Names>(*names_);
+    } else if (names_->remembered) {
+        loadcache::Forget(names_.get());
+        names_->remembered = false;
+    }
+    return *names_;
+}
+
 std::string_view TSortedStrings::at(std::size_t index) const {
-    const char *p = arena_.get() + entries_[index];
+    const char *p = names_->arena.get() + names_->entries[index];
     std::uint32_t length;
     std::memcpy(&length, p, sizeof length);
     return std::string_view(p + sizeof length, length);
@@ -80,6 +125,11 @@ void TSortedStrings::EndUpdate() {
 // Everything that can fail is allocated before the list is touched, so a failed insertion
 // leaves the list as it was.
 void TSortedStrings::insertAt(std::size_t position, std::string_view name) {
+    Names &d = own();
+    auto &arena_ = d.arena;
+    auto &arenaSize_ = d.arenaSize;
+    auto &arenaCapacity_ = d.arenaCapacity;
+    auto &entries_ = d.entries;
     const std::uint32_t length = std::uint32_t(name.size());
     const std::size_t need = arenaSize_ + sizeof length + name.size();
     if (need > arenaCapacity_) {
@@ -100,12 +150,12 @@ void TSortedStrings::insertAt(std::size_t position, std::string_view name) {
 }
 
 int TSortedStrings::Add(const AnsiString &S) {
-    if (entries_.size() >= std::size_t(capacityLimit_) || S.size() > UINT32_MAX)
+    if (names_->entries.size() >= std::size_t(capacityLimit_) || S.size() > UINT32_MAX)
         unableToInsert();
     try {
         // The first name that goes after S, so S follows the names equal to it.
         collation::Probe probe(S);
-        std::size_t lo = 0, hi = entries_.size();
+        std::size_t lo = 0, hi = names_->entries.size();
         while (lo < hi) {
             std::size_t mid = lo + (hi - lo) / 2;
             if (probe.CompareTo(at(mid)) < 0)
@@ -124,7 +174,25 @@ int TSortedStrings::Add(const AnsiString &S) {
 void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
     notReadWhole_.clear();
     try {
-        TStrings::LoadFromFile(FileName);
+        // Read first: a file that cannot be opened or read leaves the list untouched.
+        const std::string text = textfile::ReadWholeFile(FileName);
+        const loadcache::Digest digest = loadcache::DigestOf(text);
+        if (std::shared_ptr<Names> earlier = std::static_pointer_cast<Names>(loadcache::Find(digest));
+            earlier && earlier->entries.size() <= std::size_t(capacityLimit_)) {
+            if (earlier != names_) {
+                BeginUpdate();
+                Clear();
+                names_ = std::move(earlier);
+                reset();
+                EndUpdate();
+            }
+            return;
+        }
+        SetText(text);
+        // Only a whole load is remembered: a capacity limit that stopped it depends on the
+        // list, not on the bytes.
+        names_->remembered = true;
+        loadcache::Remember(digest, names_);
     } catch (...) {
         if (textfile::FileExists(FileName))
             notReadWhole_ = FileName;
@@ -138,7 +206,7 @@ void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
     std::string text;
     try {
         std::size_t total = 0;
-        for (std::size_t i = 0; i < entries_.size(); ++i)
+        for (std::size_t i = 0; i < names_->entries.size(); ++i)
             total += at(i).size() + 2;
         text.resize(total);
     } catch (const std::bad_alloc &) {
@@ -147,7 +215,7 @@ void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
         throw EOutOfMemory("Out of memory");
     }
     char *p = text.data();
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (std::size_t i = 0; i < names_->entries.size(); ++i) {
         const std::string_view name = at(i);
         std::memcpy(p, name.data(), name.size());
         p += name.size();
@@ -160,13 +228,25 @@ void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
 void TSortedStrings::Delete(int Index) {
     if (Index < 0 || Index >= Count())
         return;
-    deadBytes_ += sizeof(std::uint32_t) + at(std::size_t(Index)).size();
-    entries_.erase(entries_.begin() + Index);
+    Names *d;
+    try {
+        d = &own();
+    } catch (const std::bad_alloc &) {
+        throw EOutOfMemory("Out of memory");
+    }
+    d->deadBytes += sizeof(std::uint32_t) + at(std::size_t(Index)).size();
+    d->entries.erase(d->entries.begin() + Index);
     compactIfWasteful();
     changed(&TStringsObserver::StringRemoved, Index);
 }
 
 void TSortedStrings::compactIfWasteful() {
+    Names &d = *names_; // its own already: a deletion came first
+    auto &arena_ = d.arena;
+    auto &arenaSize_ = d.arenaSize;
+    auto &arenaCapacity_ = d.arenaCapacity;
+    auto &entries_ = d.entries;
+    auto &deadBytes_ = d.deadBytes;
     if (deadBytes_ < CompactionFloor || deadBytes_ < arenaSize_ / 2)
         return;
     try {
@@ -190,13 +270,12 @@ void TSortedStrings::compactIfWasteful() {
 }
 
 void TSortedStrings::Clear() {
-    if (entries_.empty() && arenaSize_ == 0)
+    if (names_->entries.empty() && names_->arenaSize == 0)
         return;
-    // Swapping with an empty vector gives the memory back, which clear() would keep.
-    arena_.reset();
-    arenaSize_ = arenaCapacity_ = 0;
-    std::vector<std::uint64_t>().swap(entries_);
-    deadBytes_ = 0;
+    // New empty names give the memory back (unless another list holds them).
+    if (names_->remembered && names_.use_count() == 1)
+        loadcache::Forget(names_.get());
+    names_ = std::make_shared<Names>();
     reset();
 }
 
@@ -263,10 +342,11 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
                     at += sizeof length + name.size();
                 }
             });
-            arena_ = std::move(arena);
-            arenaSize_ = arenaCapacity_ = total;
-            entries_.swap(entries);
-            deadBytes_ = 0;
+            Names &d = *names_; // new and empty: Clear came first
+            d.arena = std::move(arena);
+            d.arenaSize = d.arenaCapacity = total;
+            d.entries.swap(entries);
+            d.deadBytes = 0;
             reset();
         } catch (const std::bad_alloc &) {
             // The sort keys did not fit; name by name needs far less memory, and runs out

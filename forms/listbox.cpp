@@ -43,6 +43,14 @@ class NamesModel : public QAbstractListModel {
 
     int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : rows_; }
 
+    // Qt's list view asks for the index of every row when it lays them out again after an
+    // insertion or deletion; the inherited one checks each through rowCount and
+    // columnCount, a third of that walk.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override {
+        return row >= 0 && row < rows_ && column == 0 && !parent.isValid() ? createIndex(row, 0)
+                                                                           : QModelIndex();
+    }
+
     // The row of the list that a row of the view stands for. Between a begin and its end
     // call the view still sees the rows as they were before the change.
     int listRow(int row) const {
