@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace loadcache {
@@ -19,11 +21,13 @@ using Digest = std::array<std::uint8_t, 32>;
 // length.
 Digest DigestOf(std::string_view bytes);
 
-// The names an earlier load of bytes with `digest` left, while a list holds them; null
-// otherwise.
-std::shared_ptr<void> Find(const Digest &digest);
-// Remembers the names a load of bytes with `digest` gave.
-void Remember(const Digest &digest, const std::shared_ptr<void> &names);
+// The names an earlier load of the file's present bytes left, while a list holds them;
+// null otherwise, or when the file cannot be read (the load then reports why). The bytes
+// are read in pieces on all cores, without a copy of the whole file: a file whose size
+// no remembered load had is not read at all.
+std::shared_ptr<void> FindFile(const std::string &fileName);
+// Remembers the names a load of `bytes` gave.
+void Remember(std::string_view bytes, const std::shared_ptr<void> &names);
 // Forgets `names`, which their only holder is about to change.
 void Forget(const void *names);
 

@@ -174,10 +174,8 @@ int TSortedStrings::Add(const AnsiString &S) {
 void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
     notReadWhole_.clear();
     try {
-        // Read first: a file that cannot be opened or read leaves the list untouched.
-        const std::string text = textfile::ReadWholeFile(FileName);
-        const loadcache::Digest digest = loadcache::DigestOf(text);
-        if (std::shared_ptr<Names> earlier = std::static_pointer_cast<Names>(loadcache::Find(digest));
+        if (std::shared_ptr<Names> earlier =
+                std::static_pointer_cast<Names>(loadcache::FindFile(FileName));
             earlier && earlier->entries.size() <= std::size_t(capacityLimit_)) {
             if (earlier != names_) {
                 BeginUpdate();
@@ -188,11 +186,13 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
             }
             return;
         }
+        // Read first: a file that cannot be opened or read leaves the list untouched.
+        const std::string text = textfile::ReadWholeFile(FileName);
         SetText(text);
         // Only a whole load is remembered: a capacity limit that stopped it depends on the
         // list, not on the bytes.
         names_->remembered = true;
-        loadcache::Remember(digest, names_);
+        loadcache::Remember(text, names_);
     } catch (...) {
         if (textfile::FileExists(FileName))
             notReadWhole_ = FileName;
