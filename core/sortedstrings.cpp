@@ -46,13 +46,17 @@ struct TSortedStrings::Names {
     bool remembered = false; // by the load cache
 
     Names() = default;
+    // A copy is made for a change: with room for a few more names, so that the change
+    // itself does not grow (and copy) the names once more.
     Names(const Names &other)
-        : arena(new char[std::max<std::size_t>(other.arenaSize, 1)]), arenaSize(other.arenaSize),
-          arenaCapacity(std::max<std::size_t>(other.arenaSize, 1)), entries(other.entries),
-          deadBytes(other.deadBytes) {
+        : arena(new char[other.arenaSize + CopyHeadroom]), arenaSize(other.arenaSize),
+          arenaCapacity(other.arenaSize + CopyHeadroom), deadBytes(other.deadBytes) {
+        entries.reserve(other.entries.size() + CopyHeadroom / 16);
+        entries = other.entries;
         if (arenaSize > 0)
             std::memcpy(arena.get(), other.arena.get(), arenaSize);
     }
+    static constexpr std::size_t CopyHeadroom = 64 * 1024;
 };
 
 TSortedStrings::TSortedStrings() : names_(std::make_shared<Names>()) {}
