@@ -139,7 +139,24 @@ class ListView : public QListView {
         return rows.isEmpty() ? -1 : rows.first().row();
     }
 
+    // Qt lays out every row of the list before it paints (a million rows take tens of
+    // ms); a view not on screen, on a tab not shown, waits until it is shown, so that
+    // opening the editor lays out only the list on its open tab.
+    void doItemsLayout() override {
+        if (!isVisible()) {
+            layoutPending_ = true;
+            return;
+        }
+        layoutPending_ = false;
+        QListView::doItemsLayout();
+    }
+
   protected:
+    void showEvent(QShowEvent *e) override {
+        if (layoutPending_)
+            doItemsLayout();
+        QListView::showEvent(e);
+    }
     template <class Step> void byUser(Step step) {
         const int before = selectedRow();
         step();
@@ -163,6 +180,9 @@ class ListView : public QListView {
         if (selected >= start && selected <= end)
             selectionModel()->clearSelection();
     }
+
+  private:
+    bool layoutPending_ = false;
 };
 
 } // namespace
