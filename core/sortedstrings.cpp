@@ -36,9 +36,13 @@ void keepLargeBlocksMapped() {
 } // namespace
 
 // The names' bytes, each preceded by its length (4 bytes, native order), in the order
-// they were added; entries holds their offsets in list order. Deleted names leave holes
-// that are squeezed out once they outweigh the live bytes.
+// they were added; entries holds their offsets in list order. A load's bytes are a block
+// that copies share (offsets below baseSize); the names added later are this copy's own
+// (offsets from baseSize on). Deleted names leave holes that are squeezed out once they
+// outweigh the live bytes.
 struct TSortedStrings::Names {
+    std::shared_ptr<const char[]> base;
+    std::size_t baseSize = 0;
     std::unique_ptr<char[]> arena; // not a vector: a bulk load fills it without zeroing
     std::size_t arenaSize = 0, arenaCapacity = 0;
     std::vector<std::uint64_t> entries;
@@ -46,10 +50,11 @@ struct TSortedStrings::Names {
     bool remembered = false; // by the load cache
 
     Names() = default;
-    // A copy is made for a change: with room for a few more names, so that the change
-    // itself does not grow (and copy) the names once more.
+    // A copy is made for a change: it shares the loaded block, and has room for a few more
+    // names, so that the change itself does not grow (and copy) the names once more.
     Names(const Names &other)
-        : arena(new char[other.arenaSize + CopyHeadroom]), arenaSize(other.arenaSize),
+        : base(other.base), baseSize(other.baseSize),
+          arena(new char[other.arenaSize + CopyHeadroom]), arenaSize(other.arenaSize),
           arenaCapacity(other.arenaSize + CopyHeadroom), deadBytes(other.deadBytes) {
         entries.reserve(other.entries.size() + CopyHeadroom / 16);
         entries = other.entries;
@@ -57,6 +62,10 @@ struct TSortedStrings::Names {
             std::memcpy(arena.get(), other.arena.get(), arenaSize);
     }
     static constexpr std::size_t CopyHeadroom = 64 * 1024;
+
+    const char *bytesAt(std::uint64_t offset) const {
+        return offset < baseSize ? base.get() + offset : arena.get() + (offset - baseSize);
+    }
 };
 
 TSortedStrings::TSortedStrings() : names_(std::make_shared<Names>()) {}
@@ -84,7 +93,7 @@ TSortedStrings::Names &TSortedStrings::own() {
 }
 
 std::string_view TSortedStrings::at(std::size_t index) const {
-    const char *p = names_->arena.get() + names_->entries[index];
+    const char *p = names_->bytesAt(names_->entries[index]);
     std::uint32_t length;
     std::memcpy(&length, p, sizeof length);
     return std::string_view(p + sizeof length, length);
@@ -150,7 +159,8 @@ void TSortedStrings::insertAt(std::size_t position, std::string_view name) {
     std::memcpy(arena_.get() + offset, &length, sizeof length);
     std::memcpy(arena_.get() + offset + sizeof length, name.data(), name.size());
     arenaSize_ = need;
-    entries_.insert(entries_.begin() + std::ptrdiff_t(position), offset);
+    const std::uint64_t entry = d.baseSize + offset;
+    entries_.insert(entries_.begin() + std::ptrdiff_t(position), entry);
 }
 
 int TSortedStrings::Add(const AnsiString &S) {
@@ -251,14 +261,17 @@ void TSortedStrings::compactIfWasteful() {
     auto &arenaCapacity_ = d.arenaCapacity;
     auto &entries_ = d.entries;
     auto &deadBytes_ = d.deadBytes;
-    if (deadBytes_ < CompactionFloor || deadBytes_ < arenaSize_ / 2)
+    const std::size_t total = d.baseSize + arenaSize_;
+    if (deadBytes_ < CompactionFloor || deadBytes_ < total / 2)
         return;
     try {
-        const std::size_t live = arenaSize_ - deadBytes_;
-        std::unique_ptr<char[]> packed(new char[live]);
+        // All live names into one arena of this list's own (the shared block stays with
+        // the lists that still hold it).
+        const std::size_t live = total - deadBytes_;
+        std::unique_ptr<char[]> packed(new char[std::max<std::size_t>(live, 1)]);
         std::size_t used = 0;
         for (auto &offset : entries_) {
-            const char *p = arena_.get() + offset;
+            const char *p = d.bytesAt(offset);
             std::uint32_t length;
             std::memcpy(&length, p, sizeof length);
             std::memcpy(packed.get() + used, p, sizeof length + length);
@@ -267,6 +280,8 @@ void TSortedStrings::compactIfWasteful() {
         }
         arena_ = std::move(packed);
         arenaSize_ = arenaCapacity_ = live;
+        d.base.reset();
+        d.baseSize = 0;
         deadBytes_ = 0;
     } catch (const std::bad_alloc &) {
         // Only a saving was lost; the holes stay until the next try.
@@ -274,7 +289,7 @@ void TSortedStrings::compactIfWasteful() {
 }
 
 void TSortedStrings::Clear() {
-    if (names_->entries.empty() && names_->arenaSize == 0)
+    if (names_->entries.empty() && names_->arenaSize == 0 && names_->baseSize == 0)
         return;
     // New empty names give the memory back (unless another list holds them).
     if (names_->remembered && names_.use_count() == 1)
@@ -347,8 +362,8 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
                 }
             });
             Names &d = *names_; // new and empty: Clear came first
-            d.arena = std::move(arena);
-            d.arenaSize = d.arenaCapacity = total;
+            d.base = std::shared_ptr<const char[]>(arena.release());
+            d.baseSize = total;
             d.entries.swap(entries);
             d.deadBytes = 0;
             reset();
