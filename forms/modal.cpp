@@ -73,9 +73,10 @@ ModalSession::ModalSession(QWidget *window, TForm *form)
 
 namespace {
 // A window manager may drop an activation that comes while the window above is still going
-// (openbox does under load, leaving the focus on no window at all). So for a moment the
-// request is made again whenever no window of the program has the activation; it stops
-// once another of its windows takes it, the window goes, or a modal window blocks it.
+// (openbox does under load, leaving the focus on no window at all), and the program learns
+// of the loss only a while later. So for five seconds the request is made again whenever
+// no window of the program has the activation; it stops once another of its windows takes
+// it, the window goes, or a modal window blocks it.
 void keepActivating(QPointer<QWidget> window, int checksLeft) {
     QTimer::singleShot(200, qApp, [window, checksLeft] {
         if (!window || !window->isVisible() || !window->isEnabled() ||
@@ -110,7 +111,7 @@ ModalSession::~ModalSession() {
     if (handBack && before_) {
         before_->activateWindow();
         QApplication::setActiveWindow(before_);
-        keepActivating(before_, 10);
+        keepActivating(before_, 25);
     }
 }
 
