@@ -64,6 +64,14 @@ class FormAccessible : public QAccessibleWidget {
             return ShownText(widget());
         return QAccessibleWidget::text(t);
     }
+    // A window a modal window blocks takes no input, though its widgets stay enabled to
+    // keep their look: assistive tools learn it from the window's state.
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (!static_cast<FormWindow *>(widget())->form()->FormEnabled())
+            s.disabled = true;
+        return s;
+    }
 };
 
 QAccessibleInterface *formAccessible(const QString &className, QObject *object) {
@@ -189,8 +197,17 @@ void TForm::CaptionChanged() {
 }
 
 void TForm::SetEnabled(bool enabled) {
-    // Input is blocked by the modal window itself; the flag is what the program sees.
+    // Input is blocked by the modal window itself; the flag is what the program sees, and
+    // what the window's accessible state tells assistive tools.
+    if (enabled == Enabled())
+        return;
     SetEnabledFlag(enabled);
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.disabled = true;
+        QAccessibleStateChangeEvent event(CurrentWidget(), changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TForm::Print() {

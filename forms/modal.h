@@ -10,6 +10,8 @@
 //   Wayland;
 // - every other window that was visible and enabled is disabled (its Enabled flag; input
 //   is blocked by Qt's modality), and only those are enabled again at the end;
+// - a click on a window it blocks, or that window's activation, restores the session's
+//   window when it is minimised (the innermost session's only);
 // - a window is in at most one session: a second one on the same window is a programming
 //   error and aborts.
 // When it ends, on every way out, a failure included: the window is hidden, the disabled
@@ -50,5 +52,6 @@ class ModalSession {
     TForm *form_;
     QPointer<QWidget> before_;
     std::vector<TForm *> disabled_;
+    QMetaObject::Connection restore_;
 };
 } // namespace forms
