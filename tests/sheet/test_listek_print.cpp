@@ -104,8 +104,8 @@ void dialogStartsWith(const QString &printer, int copies) {
 
 void fillSheet() {
     Listek->SetValidFrom("1. března"_cp);
-    Listek->SetValidTo("7. března"_cp);
-    const char *dishes[] = {"Svíčková", "Guláš", "Řízek", "Buchtičky", "Čočka", "Kuře", "Žemlovka"};
+    Listek->SetValidTo("7.&8. března"_cp);
+    const char *dishes[] = {"Svíčková", "Koláče & buchty", "A&&B", "Buchtičky", "Čočka", "Kuře", "Žemlovka"};
     for (int d = 0; d < 7; ++d)
         Listek->SetDish(d, Utf8ToAnsi(dishes[d]));
 }
@@ -320,7 +320,8 @@ class TestListekPrint : public QObject {
         }
         QVERIFY2(why.isEmpty(), qPrintable(why));
         for (const char *shown :
-             {"Jídelní", "lístek", "od", "do", "března", "Pondělí", "Pátek", "Svíčková", "Čočka"})
+             {"Jídelní", "lístek", "od", "do", "března", "Pondělí", "Pátek", "Svíčková", "Čočka",
+              "Koláče", "&", "buchty", "A&&B", "7.&8."})
             QVERIFY2(texts.contains(QString::fromUtf8(shown)), qPrintable(texts.join(' ')));
         for (const char *absent : {"Tisk", "Zrušit", "Sobota", "Neděle", "Kuře", "Žemlovka"})
             QVERIFY2(!texts.contains(QString::fromUtf8(absent)), qPrintable(texts.join(' ')));
