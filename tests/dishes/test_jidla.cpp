@@ -103,6 +103,58 @@ class TestJidla : public QObject {
         QVERIFY(!Jidla->Visible());
     }
 
+    // Keys go to the shown tab's entry when the editor opens, after "Vložit" and after a
+    // change of tab: names go in one after another by keyboard alone, and the Return after
+    // "Vložit" saves nothing.
+    void keyboardStaysInTheEntry() {
+        QVERIFY(writeLists("a\r\n", "b\r\n", "c\r\n"));
+        ScriptedUser user;
+        auto focused = [](const QString &name) {
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY2(f && f->objectName() == name,
+                     qPrintable("the focus is on " + (f ? f->objectName() : QString("nothing")) +
+                                ", not on " + name));
+        };
+        // Typed as the keyboard sends it: to whatever has the focus.
+        auto typeKeys = [](const QString &text) {
+            for (QChar ch : text) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(QApplication::focusWidget(), &press);
+                QApplication::sendEvent(QApplication::focusWidget(), &release);
+            }
+        };
+        auto key = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m);
+        };
+        user.on(Editor).act([&] {
+            QVERIFY(QTest::qWaitForWindowActive(Jidla->Widget()));
+            focused(entry(0));
+            for (const QString &name : {QStringLiteral("Řízek"), QStringLiteral("Guláš")}) {
+                typeKeys(name);
+                key(Qt::Key_Tab);
+                key(Qt::Key_Tab);
+                focused(button(0, Insert));
+                key(Qt::Key_Space);
+                focused(entry(0));
+                // The habit of Return after a name: nothing is saved.
+                key(Qt::Key_Return);
+            }
+            QCOMPARE(rows(Jidla->List(DishCategory::Maso)),
+                     QStringList({"a", "Guláš", "Řízek"}));
+            QCOMPARE(readFile(ListFiles[0]), QByteArray("a\r\n"));
+            // Another tab by keyboard, and by a click.
+            key(Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(Jidla->PageControl1->ActivePageIndex(), 1);
+            focused(entry(1));
+        });
+        user.on(Editor);
+        clickTab(user, 2);
+        user.on(Editor).act([&] { focused(entry(2)); });
+        user.on(Editor).click(button(2, Close));
+        runEditor(user);
+    }
+
     void insertGoesToItsSortedPlace_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("typed");
