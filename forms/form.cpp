@@ -15,6 +15,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -27,6 +28,17 @@ class FormWindow : public QWidget {
   public:
     explicit FormWindow(TForm *form) : form_(form) {}
     TForm *form() const { return form_; }
+
+    // A hidden window gives back its window-system window and, with it, the pixels it was
+    // drawn into; showing it again makes new ones. The windows live to the program's end,
+    // and a new wizard, sheet and editor come with every menu: kept, the hidden ones'
+    // pixels would grow with every menu made.
+    void releaseWhenHidden() {
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+                destroy(true, true);
+        });
+    }
 
   protected:
     void closeEvent(QCloseEvent *e) override {
@@ -203,6 +215,7 @@ void TForm::Show() {
 
 void TForm::Hide() {
     TControl::SetVisible(false);
+    static_cast<FormWindow *>(CurrentWidget())->releaseWhenHidden();
 }
 
 int TForm::ShowModal() {
