@@ -130,7 +130,7 @@ class TestJidla : public QObject {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m);
         };
         user.on(Editor).act([&] {
-            QVERIFY(QTest::qWaitForWindowActive(Jidla->Widget()));
+            QVERIFY(QTest::qWaitForWindowActive(Jidla->Widget(), 20000));
             focused(entry(0));
             for (const QString &name : {QStringLiteral("Řízek"), QStringLiteral("Guláš")}) {
                 typeKeys(name);

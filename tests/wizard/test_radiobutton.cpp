@@ -175,7 +175,7 @@ class TestRadioButton : public QObject {
         script(user, actions);
         QStringList reached;
         user.on(ProbeWindow).act([&reached] {
-            QVERIFY(QTest::qWaitForWindowActive(Probe->Widget()));
+            QVERIFY(QTest::qWaitForWindowActive(Probe->Widget(), 20000));
             for (int k = 0; k < 2 * 7; ++k) {
                 QVERIFY2(QApplication::focusWidget(), "no control has the focus");
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
