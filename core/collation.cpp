@@ -346,6 +346,17 @@ int Probe::CompareTo(std::string_view other) const {
     return strcoll16(text_, scratch_);
 }
 
+Comparer::Comparer(std::size_t longest) {
+    a_.reserve(longest);
+    b_.reserve(longest);
+}
+
+int Comparer::operator()(std::string_view a, std::string_view b) const {
+    toUtf16(a, a_);
+    toUtf16(b, b_);
+    return strcoll16(a_, b_);
+}
+
 std::string SortKey(std::string_view name) {
     std::u16string text;
     toUtf16(name, text);

@@ -52,6 +52,7 @@ AnsiString TSortedStrings::Strings(int Index) const {
 }
 
 void TSortedStrings::changed(void (TStringsObserver::*what)(int), int index) {
+    edited_ = true;
     if (updateCount_ > 0)
         changedInUpdate_ = true;
     else if (observer_)
@@ -59,6 +60,7 @@ void TSortedStrings::changed(void (TStringsObserver::*what)(int), int index) {
 }
 
 void TSortedStrings::reset() {
+    edited_ = true;
     if (updateCount_ > 0)
         changedInUpdate_ = true;
     else if (observer_)
@@ -123,8 +125,30 @@ int TSortedStrings::Add(const AnsiString &S) {
 
 void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
     notReadWhole_.clear();
+    readFrom_.clear();
+    stamp_ = textfile::FileStamp{};
     try {
-        TStrings::LoadFromFile(FileName);
+        textfile::FileStamp seen;
+        std::string text;
+        try {
+            text = textfile::ReadWholeFile(FileName, &seen);
+        } catch (const EFOpenError &) {
+            // A missing file is remembered as missing: one that appears meanwhile is
+            // another program's.
+            if (seen.Known) {
+                readFrom_ = FileName;
+                stamp_ = seen;
+                edited_ = false;
+            }
+            throw;
+        }
+        SetText(text);
+        // The text ends at a zero byte: what follows it is not in the list.
+        if (!text.empty() && text.back() == '\0')
+            throw EReadError("Stream read error");
+        readFrom_ = FileName;
+        stamp_ = seen;
+        edited_ = false;
     } catch (...) {
         if (textfile::FileExists(FileName))
             notReadWhole_ = FileName;
@@ -135,6 +159,11 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
 void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
     if (!notReadWhole_.empty() && FileName == notReadWhole_ && textfile::FileExists(FileName))
         throw EFCreateError(FormatMessage("Cannot save file %s: it was not read whole", FileName));
+    // Against the file this list was read from: when another program changed it since, its
+    // text wins over an unchanged list, and a changed list is not written over it.
+    textfile::FileStamp *stamp = FileName == readFrom_ ? &stamp_ : nullptr;
+    if (stamp && !edited_ && textfile::ChangedSince(FileName, *stamp))
+        return;
     std::string text;
     try {
         std::size_t total = 0;
@@ -154,7 +183,8 @@ void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
         *p++ = '\r';
         *p++ = '\n';
     }
-    textfile::WriteWholeFile(FileName, text);
+    textfile::WriteWholeFile(FileName, text, stamp);
+    edited_ = false;
 }
 
 void TSortedStrings::Delete(int Index) {
@@ -198,6 +228,42 @@ void TSortedStrings::Clear() {
     std::vector<std::uint64_t>().swap(entries_);
     deadBytes_ = 0;
     reset();
+}
+
+// Far less memory than the sort keys: the names one after another, as Add would take
+// them, and then one sort without keys that needs no memory of its own. Their offsets grow
+// in the file's order, so ordering equal names by offset keeps them in that order, as the
+// stable sort and Add do. Returns how many names fitted.
+std::size_t TSortedStrings::loadWithLittleMemory(std::span<const std::string_view> names) {
+    Clear();
+    std::size_t taken = 0, longest = 0;
+    try {
+        for (auto name : names) {
+            insertAt(entries_.size(), name);
+            longest = std::max(longest, name.size());
+            ++taken;
+        }
+    } catch (const std::bad_alloc &) {
+    }
+    try {
+        const collation::Comparer compare(longest);
+        const auto nameAt = [this](std::uint64_t offset) {
+            const char *p = arena_.get() + offset;
+            std::uint32_t length;
+            std::memcpy(&length, p, sizeof length);
+            return std::string_view(p + sizeof length, length);
+        };
+        std::sort(entries_.begin(), entries_.end(), [&](std::uint64_t a, std::uint64_t b) {
+            const int order = compare(nameAt(a), nameAt(b));
+            return order < 0 || (order == 0 && a < b);
+        });
+    } catch (const std::bad_alloc &) {
+        // Not even room to compare: an unsorted list is no list.
+        Clear();
+        taken = 0;
+    }
+    reset();
+    return taken;
 }
 
 void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
@@ -269,11 +335,9 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
             deadBytes_ = 0;
             reset();
         } catch (const std::bad_alloc &) {
-            // The sort keys did not fit; name by name needs far less memory, and runs out
-            // at the same name as a plain load would.
-            Clear();
-            for (auto line : accepted)
-                Add(AnsiString(line));
+            // The sort keys did not fit: the names are taken in the file's order as far as
+            // memory allows, then sorted where they are.
+            take = loadWithLittleMemory(accepted);
         }
     }
     if (take < lines.size())
