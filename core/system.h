@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Basic types of the framework: 8-bit strings in the Windows-1250 code page, the
-// exceptions the framework raises with their messages, and the random generator.
+// The core's basic types, which every layer uses: 8-bit strings in the Windows-1250 code
+// page, the exceptions the core and the window framework (forms/) raise with their
+// messages, and the random generator.
 
 #include "codepage.h"
 
@@ -55,7 +56,7 @@ template <cp1250::CodePageText Text> AnsiString operator""_cp() {
 AnsiString Utf8ToAnsi(std::string_view utf8, bool *ok = nullptr);
 std::string AnsiToUtf8(std::string_view ansi);
 
-// The base of every exception the framework raises; Message is Windows-1250 text.
+// The base of every exception the program raises; Message is Windows-1250 text.
 class Exception : public std::exception {
   public:
     explicit Exception(AnsiString message) : Message(std::move(message)) {}
@@ -63,24 +64,24 @@ class Exception : public std::exception {
     AnsiString Message;
 };
 
-#define FORMS_EXCEPTION(Name, Base)                                                                \
+#define CORE_EXCEPTION(Name, Base)                                                                 \
     class Name : public Base {                                                                     \
       public:                                                                                      \
         using Base::Base;                                                                          \
     };
-FORMS_EXCEPTION(EListError, Exception)        // "List index out of bounds (%d)"
-FORMS_EXCEPTION(EStringListError, EListError) // "Unable to insert a line"
-FORMS_EXCEPTION(EStreamError, Exception)
-FORMS_EXCEPTION(EFOpenError, EStreamError)    // "Cannot open file %s"
-FORMS_EXCEPTION(EFCreateError, EStreamError)  // "Cannot create file %s"
-FORMS_EXCEPTION(EWriteError, EStreamError)    // "Stream write error"
-FORMS_EXCEPTION(EReadError, EStreamError)     // "Stream read error"
-FORMS_EXCEPTION(EInvalidOperation, Exception) // "Cannot make a visible window modal"
-FORMS_EXCEPTION(EPrinter, Exception)          // printer failures
-FORMS_EXCEPTION(EOutOfMemory, Exception)      // "Out of memory"
-#undef FORMS_EXCEPTION
+CORE_EXCEPTION(EListError, Exception)        // "List index out of bounds (%d)"
+CORE_EXCEPTION(EStringListError, EListError) // "Unable to insert a line"
+CORE_EXCEPTION(EStreamError, Exception)
+CORE_EXCEPTION(EFOpenError, EStreamError)    // "Cannot open file %s"
+CORE_EXCEPTION(EFCreateError, EStreamError)  // "Cannot create file %s"
+CORE_EXCEPTION(EWriteError, EStreamError)    // "Stream write error"
+CORE_EXCEPTION(EReadError, EStreamError)     // "Stream read error"
+CORE_EXCEPTION(EInvalidOperation, Exception) // "Cannot make a visible window modal"
+CORE_EXCEPTION(EPrinter, Exception)          // printer failures
+CORE_EXCEPTION(EOutOfMemory, Exception)      // "Out of memory"
+#undef CORE_EXCEPTION
 
-// "%d"/"%s" substitution for the framework's message templates.
+// "%d"/"%s" substitution for the message templates of the exceptions above.
 AnsiString FormatMessage(std::string_view pattern, std::string_view argument);
 AnsiString FormatMessage(std::string_view pattern, long long argument);
 

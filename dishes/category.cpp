@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "category.h"
 
-const DishCategoryInfo &Info(DishCategory category) {
+const DishCategoryInfo &CategoryInfo(DishCategory category) {
     using enum DishCategory;
     // Built on first use: the window layouts that read it are built at start-up too.
     static const std::array<DishCategoryInfo, 3> table = {{
@@ -21,9 +21,9 @@ const DishCategoryInfo &Info(DishCategory category) {
          "Opravdu chcete vymazat celý seznam SLADKÁ JÍDLA ?"_cp,
          {Sladka, Maso, Bezmasa}},
     }};
-    return table[std::size_t(Index(category))];
+    return table[std::size_t(CategoryIndex(category))];
 }
 
 AnsiString LoadFailureText(DishCategory category) {
-    return "Chyba při otevírání souboru :"_cp + '\r' + Info(category).FileName;
+    return "Chyba při otevírání souboru :"_cp + '\r' + CategoryInfo(category).FileName;
 }

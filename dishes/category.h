@@ -21,11 +21,13 @@ struct DishCategoryInfo {
     std::array<DishCategory, 3> SaveOrder;
 };
 
-const DishCategoryInfo &Info(DishCategory category);
+// Everything that differs between the kinds of dish, for one of them.
+const DishCategoryInfo &CategoryInfo(DishCategory category);
 
 // The warning when the category's file cannot be loaded: two lines split by a lone CR.
 AnsiString LoadFailureText(DishCategory category);
 
-constexpr int Index(DishCategory category) {
+// The category's place in DishCategories, and so in every table kept by category.
+constexpr int CategoryIndex(DishCategory category) {
     return static_cast<int>(category);
 }

@@ -19,36 +19,45 @@ constexpr Geometry Geometries[3] = {
     {"potS", 282, 69, 64, 176},
 };
 
-template <class T> void ask(T *&reference) {
-    Application->CreateForm(reference);
-    reference->ShowModal();
+// A category's window: what its reference holds, and asking through it.
+struct Window {
+    TForm *(*Current)();
+    void (*Ask)();
+};
+template <class T, T *&Reference> constexpr Window window() {
+    return {[]() -> TForm * { return Reference; },
+            [] {
+                Application->CreateForm(Reference);
+                Reference->ShowModal();
+            }};
 }
+constexpr Window Windows[3] = {window<TpotM, potM>(), window<TpotB, potB>(), window<TpotS, potS>()};
 } // namespace
 
 template <DishCategory C>
 const FormLayout<TConfirmation<C>> TConfirmation<C>::Layout = {
-    .Name = Geometries[Index(C)].Name,
+    .Name = Geometries[CategoryIndex(C)].Name,
     .Caption = "Potvrzení"_cp,
-    .ClientWidth = Geometries[Index(C)].ClientWidth,
-    .ClientHeight = Geometries[Index(C)].ClientHeight,
+    .ClientWidth = Geometries[CategoryIndex(C)].ClientWidth,
+    .ClientHeight = Geometries[CategoryIndex(C)].ClientHeight,
     .Color = clBtnFace,
     .BorderStyle = TBorderStyle::Dialog,
     .Controls = {
-        control(FIELD(Label1), {8, 8}, Info(C).Question),
-        control(FIELD(Button1), {Geometries[Index(C)].AnoLeft, 32, 49, 25}, "Ano"_cp)
+        control(FIELD(Label1), {8, 8}, CategoryInfo(C).Question),
+        control(FIELD(Button1), {Geometries[CategoryIndex(C)].AnoLeft, 32, 49, 25}, "Ano"_cp)
             .tab(0)
             .on(&TButton::OnClick, &TConfirmation::Button1Click),
-        control(FIELD(Button2), {Geometries[Index(C)].NeLeft, 32, 49, 25}, "Ne"_cp)
+        control(FIELD(Button2), {Geometries[CategoryIndex(C)].NeLeft, 32, 49, 25}, "Ne"_cp)
             .tab(1)
             .on(&TButton::OnClick, &TConfirmation::Button2Click),
     }};
 
-template <DishCategory C> void TConfirmation<C>::Button1Click(TObject *) {
-    Jidla->List(C)->Items()->Clear();
+void TConfirmationForm::Button1Click(TObject *) {
+    Jidla->List(category_)->Items()->Clear();
     Close();
 }
 
-template <DishCategory C> void TConfirmation<C>::Button2Click(TObject *) {
+void TConfirmationForm::Button2Click(TObject *) {
     Close();
 }
 
@@ -56,13 +65,10 @@ template class TConfirmation<DishCategory::Maso>;
 template class TConfirmation<DishCategory::Bezmasa>;
 template class TConfirmation<DishCategory::Sladka>;
 
+TForm *Confirmation(DishCategory category) {
+    return Windows[CategoryIndex(category)].Current();
+}
+
 void AskBeforeClearing(DishCategory category) {
-    switch (category) {
-    case DishCategory::Maso:
-        return ask(potM);
-    case DishCategory::Bezmasa:
-        return ask(potB);
-    case DishCategory::Sladka:
-        return ask(potS);
-    }
+    Windows[CategoryIndex(category)].Ask();
 }

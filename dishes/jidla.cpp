@@ -3,25 +3,46 @@
 
 #include "dishes/confirmation.h"
 
-#include <string>
-
 TJidla *Jidla = nullptr;
 
 namespace {
 using Role = TJidla::Role;
 using Tab = TJidla::Tab;
 
-// Each control's number and handler, from the one table of the header.
+// Every control of the tabs: its tab, its role, its object name and its handler. The one
+// place the numbers are written.
 struct Binding {
     DishCategory Category;
     Role Does;
-    int Number;
+    const char *Name;
     Handler<TJidla> Runs;
 };
-#define JIDLA_BINDING(category, role, n)                                                           \
-    {DishCategory::category, Role::role, n, &TJidla::JIDLA_HANDLER_##role(n)},
-constexpr Binding Bindings[] = {JIDLA_CONTROLS(JIDLA_BINDING)};
-#undef JIDLA_BINDING
+constexpr Binding Bindings[] = {
+    {DishCategory::Maso, Role::Entry, "Edit1", &TJidla::Edit1Change},
+    {DishCategory::Maso, Role::List, "ListBox1", &TJidla::ListBox1Click},
+    {DishCategory::Maso, Role::Insert, "Button1", &TJidla::Button1Click},
+    {DishCategory::Maso, Role::Delete, "Button2", &TJidla::Button2Click},
+    {DishCategory::Maso, Role::Save, "Button7", &TJidla::Button7Click},
+    {DishCategory::Maso, Role::ClearAll, "Button10", &TJidla::Button10Click},
+    {DishCategory::Maso, Role::SaveAndClose, "Button13", &TJidla::Button13Click},
+    {DishCategory::Maso, Role::Close, "Button14", &TJidla::Button14Click},
+    {DishCategory::Bezmasa, Role::Entry, "Edit2", &TJidla::Edit2Change},
+    {DishCategory::Bezmasa, Role::List, "ListBox2", &TJidla::ListBox2Click},
+    {DishCategory::Bezmasa, Role::Insert, "Button3", &TJidla::Button3Click},
+    {DishCategory::Bezmasa, Role::Delete, "Button4", &TJidla::Button4Click},
+    {DishCategory::Bezmasa, Role::Save, "Button8", &TJidla::Button8Click},
+    {DishCategory::Bezmasa, Role::ClearAll, "Button11", &TJidla::Button11Click},
+    {DishCategory::Bezmasa, Role::SaveAndClose, "Button15", &TJidla::Button15Click},
+    {DishCategory::Bezmasa, Role::Close, "Button16", &TJidla::Button16Click},
+    {DishCategory::Sladka, Role::Entry, "Edit3", &TJidla::Edit3Change},
+    {DishCategory::Sladka, Role::List, "ListBox3", &TJidla::ListBox3Click},
+    {DishCategory::Sladka, Role::Insert, "Button5", &TJidla::Button5Click},
+    {DishCategory::Sladka, Role::Delete, "Button6", &TJidla::Button6Click},
+    {DishCategory::Sladka, Role::Save, "Button9", &TJidla::Button9Click},
+    {DishCategory::Sladka, Role::ClearAll, "Button12", &TJidla::Button12Click},
+    {DishCategory::Sladka, Role::SaveAndClose, "Button17", &TJidla::Button17Click},
+    {DishCategory::Sladka, Role::Close, "Button18", &TJidla::Button18Click},
+};
 
 const Binding &BindingOf(DishCategory category, Role role) {
     for (const Binding &b : Bindings)
@@ -37,7 +58,7 @@ Handler<TJidla> handler(DishCategory category, Role role) {
 // Where the layout keeps a control of a tab, under its object name.
 template <class C> Named<TJidla, C> onTab(DishCategory category, C *Tab::*member, AnsiString name) {
     return named<C, TJidla>(
-        [t = Index(category), member](TJidla &f) -> C *& { return f.Tabs[t].*member; },
+        [t = CategoryIndex(category), member](TJidla &f) -> C *& { return f.Tabs[t].*member; },
         std::move(name));
 }
 
@@ -62,8 +83,7 @@ const TabButton TabButtons[] = {
 } // namespace
 
 AnsiString TJidla::Name(DishCategory category, Role role) {
-    const char *kind = role == Role::Entry ? "Edit" : role == Role::List ? "ListBox" : "Button";
-    return kind + std::to_string(BindingOf(category, role).Number);
+    return BindingOf(category, role).Name;
 }
 
 const FormLayout<TJidla> TJidla::Layout = {
@@ -80,7 +100,8 @@ const FormLayout<TJidla> TJidla::Layout = {
             .children({
                 each(DishCategories,
                      [](DishCategory c) {
-                         return control(onTab(c, &Tab::Sheet, Info(c).Sheet), {}, Info(c).Caption)
+                         return control(onTab(c, &Tab::Sheet, CategoryInfo(c).Sheet), {},
+                                        CategoryInfo(c).Caption)
                              .children({
                                  control(onTab(c, &Tab::Edit, Name(c, Role::Entry)),
                                          {16, 16, 345, 21})
@@ -88,14 +109,14 @@ const FormLayout<TJidla> TJidla::Layout = {
                                      .enabled(true)
                                      .on(&TEdit::OnChange, handler(c, Role::Entry))
                                      .set(&TEdit::SetMaxLength, 60)
-                                     .set(&TEdit::SetAccessibleName, Info(c).Caption),
+                                     .set(&TEdit::SetAccessibleName, CategoryInfo(c).Caption),
                                  control(onTab(c, &Tab::List, Name(c, Role::List)),
                                          {16, 56, 345, 257})
                                      .tab(1)
                                      .enabled(true)
                                      .on(&TListBox::OnClick, handler(c, Role::List))
                                      .set(&TListBox::SetItemHeight, 13)
-                                     .set(&TListBox::SetAccessibleName, Info(c).Caption),
+                                     .set(&TListBox::SetAccessibleName, CategoryInfo(c).Caption),
                                  each(TabButtons,
                                       [c](const TabButton &b) {
                                           return control(onTab(c, b.Member, Name(c, b.Does)),
@@ -114,13 +135,114 @@ void TJidla::FormCreate(TObject *) {
         // Each file on its own: whatever goes wrong with one, the others still load.
         bool failed = false;
         try {
-            TabOf(c).List->Items()->LoadFromFile(Info(c).FileName);
+            TabOf(c).List->Items()->LoadFromFile(CategoryInfo(c).FileName);
         } catch (...) {
             failed = true;
         }
         if (failed)
             WarningBox(LoadFailureText(c));
     }
+}
+
+void TJidla::Run(Handler<TJidla> handler) {
+    const Binding &b = RowOf(Bindings, handler);
+    Run(b.Category, b.Does);
+}
+
+void TJidla::Edit1Change(TObject *) {
+    Run(&TJidla::Edit1Change);
+}
+
+void TJidla::ListBox1Click(TObject *) {
+    Run(&TJidla::ListBox1Click);
+}
+
+void TJidla::Button1Click(TObject *) {
+    Run(&TJidla::Button1Click);
+}
+
+void TJidla::Button2Click(TObject *) {
+    Run(&TJidla::Button2Click);
+}
+
+void TJidla::Button7Click(TObject *) {
+    Run(&TJidla::Button7Click);
+}
+
+void TJidla::Button10Click(TObject *) {
+    Run(&TJidla::Button10Click);
+}
+
+void TJidla::Button13Click(TObject *) {
+    Run(&TJidla::Button13Click);
+}
+
+void TJidla::Button14Click(TObject *) {
+    Run(&TJidla::Button14Click);
+}
+
+void TJidla::Edit2Change(TObject *) {
+    Run(&TJidla::Edit2Change);
+}
+
+void TJidla::ListBox2Click(TObject *) {
+    Run(&TJidla::ListBox2Click);
+}
+
+void TJidla::Button3Click(TObject *) {
+    Run(&TJidla::Button3Click);
+}
+
+void TJidla::Button4Click(TObject *) {
+    Run(&TJidla::Button4Click);
+}
+
+void TJidla::Button8Click(TObject *) {
+    Run(&TJidla::Button8Click);
+}
+
+void TJidla::Button11Click(TObject *) {
+    Run(&TJidla::Button11Click);
+}
+
+void TJidla::Button15Click(TObject *) {
+    Run(&TJidla::Button15Click);
+}
+
+void TJidla::Button16Click(TObject *) {
+    Run(&TJidla::Button16Click);
+}
+
+void TJidla::Edit3Change(TObject *) {
+    Run(&TJidla::Edit3Change);
+}
+
+void TJidla::ListBox3Click(TObject *) {
+    Run(&TJidla::ListBox3Click);
+}
+
+void TJidla::Button5Click(TObject *) {
+    Run(&TJidla::Button5Click);
+}
+
+void TJidla::Button6Click(TObject *) {
+    Run(&TJidla::Button6Click);
+}
+
+void TJidla::Button9Click(TObject *) {
+    Run(&TJidla::Button9Click);
+}
+
+void TJidla::Button12Click(TObject *) {
+    Run(&TJidla::Button12Click);
+}
+
+void TJidla::Button17Click(TObject *) {
+    Run(&TJidla::Button17Click);
+}
+
+void TJidla::Button18Click(TObject *) {
+    Run(&TJidla::Button18Click);
 }
 
 void TJidla::Run(DishCategory c, Role role) {
@@ -173,11 +295,11 @@ void TJidla::DeleteClicked(DishCategory c) {
 void TJidla::SaveAll(const std::array<DishCategory, 3> &order) {
     // A failure stops the save at that file; it goes to the failure box.
     for (DishCategory c : order)
-        TabOf(c).List->Items()->SaveToFile(Info(c).FileName);
+        TabOf(c).List->Items()->SaveToFile(CategoryInfo(c).FileName);
 }
 
 void TJidla::SaveClicked(DishCategory c) {
-    SaveAll(Info(c).SaveOrder);
+    SaveAll(CategoryInfo(c).SaveOrder);
 }
 
 void TJidla::SaveAndCloseClicked() {

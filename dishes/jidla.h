@@ -9,45 +9,6 @@
 #include "forms/listbox.h"
 #include "forms/pagecontrol.h"
 
-// Every control of the tabs: its tab, its role and the number in its object name, which
-// also names its handler: (Maso, Entry, 1) is Edit1 with Edit1Change, (Maso, SaveAndClose,
-// 13) is Button13 with Button13Click.
-#define JIDLA_CONTROLS(X)                                                                          \
-    X(Maso, Entry, 1)                                                                              \
-    X(Maso, List, 1)                                                                               \
-    X(Maso, Insert, 1)                                                                             \
-    X(Maso, Delete, 2)                                                                             \
-    X(Maso, Save, 7)                                                                               \
-    X(Maso, ClearAll, 10)                                                                          \
-    X(Maso, SaveAndClose, 13)                                                                      \
-    X(Maso, Close, 14)                                                                             \
-    X(Bezmasa, Entry, 2)                                                                           \
-    X(Bezmasa, List, 2)                                                                            \
-    X(Bezmasa, Insert, 3)                                                                          \
-    X(Bezmasa, Delete, 4)                                                                          \
-    X(Bezmasa, Save, 8)                                                                            \
-    X(Bezmasa, ClearAll, 11)                                                                       \
-    X(Bezmasa, SaveAndClose, 15)                                                                   \
-    X(Bezmasa, Close, 16)                                                                          \
-    X(Sladka, Entry, 3)                                                                            \
-    X(Sladka, List, 3)                                                                             \
-    X(Sladka, Insert, 5)                                                                           \
-    X(Sladka, Delete, 6)                                                                           \
-    X(Sladka, Save, 9)                                                                             \
-    X(Sladka, ClearAll, 12)                                                                        \
-    X(Sladka, SaveAndClose, 17)                                                                    \
-    X(Sladka, Close, 18)
-
-// A role's handler name for a number.
-#define JIDLA_HANDLER_Entry(n) Edit##n##Change
-#define JIDLA_HANDLER_List(n) ListBox##n##Click
-#define JIDLA_HANDLER_Insert(n) Button##n##Click
-#define JIDLA_HANDLER_Delete(n) Button##n##Click
-#define JIDLA_HANDLER_Save(n) Button##n##Click
-#define JIDLA_HANDLER_ClearAll(n) Button##n##Click
-#define JIDLA_HANDLER_SaveAndClose(n) Button##n##Click
-#define JIDLA_HANDLER_Close(n) Button##n##Click
-
 class TJidla : public TForm {
   public:
     // What a control does on its tab.
@@ -69,21 +30,42 @@ class TJidla : public TForm {
     static AnsiString Name(DishCategory category, Role role);
 
     // The category's list, on its tab.
-    TListBox *List(DishCategory category) { return Tabs[Index(category)].List; }
+    TListBox *List(DishCategory category) { return Tabs[CategoryIndex(category)].List; }
 
     void FormCreate(TObject *Sender);
 
-    // Edit1Change .. Button18Click: each runs its role on its own tab.
-#define JIDLA_DECLARE(category, role, n)                                                           \
-    void JIDLA_HANDLER_##role(n)(TObject *) {                                                      \
-        Run(DishCategory::category, Role::role);                                                   \
-    }
-    JIDLA_CONTROLS(JIDLA_DECLARE)
-#undef JIDLA_DECLARE
+    // The tabs' handlers, each bound to its control by its row of the table in jidla.cpp,
+    // which runs the row's role on the row's tab.
+    void Edit1Change(TObject *Sender);
+    void ListBox1Click(TObject *Sender);
+    void Button1Click(TObject *Sender);
+    void Button2Click(TObject *Sender);
+    void Button7Click(TObject *Sender);
+    void Button10Click(TObject *Sender);
+    void Button13Click(TObject *Sender);
+    void Button14Click(TObject *Sender);
+    void Edit2Change(TObject *Sender);
+    void ListBox2Click(TObject *Sender);
+    void Button3Click(TObject *Sender);
+    void Button4Click(TObject *Sender);
+    void Button8Click(TObject *Sender);
+    void Button11Click(TObject *Sender);
+    void Button15Click(TObject *Sender);
+    void Button16Click(TObject *Sender);
+    void Edit3Change(TObject *Sender);
+    void ListBox3Click(TObject *Sender);
+    void Button5Click(TObject *Sender);
+    void Button6Click(TObject *Sender);
+    void Button9Click(TObject *Sender);
+    void Button12Click(TObject *Sender);
+    void Button17Click(TObject *Sender);
+    void Button18Click(TObject *Sender);
 
     static const FormLayout<TJidla> Layout;
 
   private:
+    // Runs the role of the handler's row on the row's tab.
+    void Run(Handler<TJidla> handler);
     void Run(DishCategory category, Role role);
     void EntryChanged(DishCategory category);
     void ListClicked(DishCategory category);
@@ -92,9 +74,7 @@ class TJidla : public TForm {
     void SaveClicked(DishCategory category);
     void SaveAll(const std::array<DishCategory, 3> &order);
     void SaveAndCloseClicked();
-    Tab &TabOf(DishCategory category) {
-        return Tabs[Index(category)];
-    }
+    Tab &TabOf(DishCategory category) { return Tabs[CategoryIndex(category)]; }
 };
 
 extern TJidla *Jidla;

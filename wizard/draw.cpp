@@ -13,7 +13,7 @@ TStrings &DishList(DishCategory kind) {
 } // namespace
 
 AnsiString ShortageWarning(DishCategory kind) {
-    return "Málo jídel v seznamu "_cp + Info(kind).Caption + " !\r" +
+    return "Málo jídel v seznamu "_cp + CategoryInfo(kind).Caption + " !\r" +
            "Rozšiřte seznam a spusťte průvodce znovu."_cp;
 }
 

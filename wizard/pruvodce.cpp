@@ -11,12 +11,48 @@ constexpr TFontDef Large = {"MS Sans Serif", 16}; // 12 points
 const AnsiString Next = "Další"_cp;
 const AnsiString GoOn = "Pro pokračování klepněte na  Další"_cp;
 
-// The handlers of the kind buttons, by button number less 3.
-const Handler<TPruvodce> KindClick[] = {
-#define PRUVODCE_KIND_ADDRESS(n) &TPruvodce::RadioButton##n##Click,
-    PRUVODCE_KIND_BUTTONS(PRUVODCE_KIND_ADDRESS)
-#undef PRUVODCE_KIND_ADDRESS
+// The 21 kind buttons, a day's three together: the day (0 is Monday), the kind of dish it
+// draws, the object name, the place in the day's box and the handler. 17 pixels wide: only
+// the circle shows, the caption is cut off.
+struct KindButton {
+    int Day;
+    DishCategory Kind;
+    const char *Name;
+    TRect Place;
+    Handler<TPruvodce> Runs;
 };
+const KindButton KindButtonRows[] = {
+    {0, DishCategory::Maso, "RadioButton3", {8, 40, 17, 17}, &TPruvodce::RadioButton3Click},
+    {0, DishCategory::Bezmasa, "RadioButton4", {8, 80, 17, 17}, &TPruvodce::RadioButton4Click},
+    {0, DishCategory::Sladka, "RadioButton5", {8, 120, 17, 17}, &TPruvodce::RadioButton5Click},
+    {1, DishCategory::Maso, "RadioButton6", {8, 40, 17, 17}, &TPruvodce::RadioButton6Click},
+    {1, DishCategory::Bezmasa, "RadioButton7", {8, 80, 17, 17}, &TPruvodce::RadioButton7Click},
+    {1, DishCategory::Sladka, "RadioButton8", {8, 120, 17, 17}, &TPruvodce::RadioButton8Click},
+    {2, DishCategory::Maso, "RadioButton9", {8, 40, 17, 17}, &TPruvodce::RadioButton9Click},
+    {2, DishCategory::Bezmasa, "RadioButton10", {8, 80, 17, 17}, &TPruvodce::RadioButton10Click},
+    {2, DishCategory::Sladka, "RadioButton11", {8, 120, 17, 17}, &TPruvodce::RadioButton11Click},
+    {3, DishCategory::Maso, "RadioButton12", {8, 40, 17, 17}, &TPruvodce::RadioButton12Click},
+    {3, DishCategory::Bezmasa, "RadioButton13", {8, 80, 17, 17}, &TPruvodce::RadioButton13Click},
+    {3, DishCategory::Sladka, "RadioButton14", {8, 120, 17, 17}, &TPruvodce::RadioButton14Click},
+    {4, DishCategory::Maso, "RadioButton15", {8, 40, 17, 17}, &TPruvodce::RadioButton15Click},
+    {4, DishCategory::Bezmasa, "RadioButton16", {8, 80, 17, 17}, &TPruvodce::RadioButton16Click},
+    {4, DishCategory::Sladka, "RadioButton17", {8, 120, 17, 17}, &TPruvodce::RadioButton17Click},
+    {5, DishCategory::Maso, "RadioButton18", {8, 40, 17, 17}, &TPruvodce::RadioButton18Click},
+    {5, DishCategory::Bezmasa, "RadioButton19", {8, 80, 17, 17}, &TPruvodce::RadioButton19Click},
+    {5, DishCategory::Sladka, "RadioButton20", {8, 120, 17, 17}, &TPruvodce::RadioButton20Click},
+    {6, DishCategory::Maso, "RadioButton21", {8, 40, 17, 17}, &TPruvodce::RadioButton21Click},
+    {6, DishCategory::Bezmasa, "RadioButton22", {8, 80, 17, 17}, &TPruvodce::RadioButton22Click},
+    {6, DishCategory::Sladka, "RadioButton23", {8, 120, 17, 17}, &TPruvodce::RadioButton23Click},
+};
+
+// The kind buttons of one day, in kind order.
+std::vector<KindButton> ButtonsOfDay(int day) {
+    std::vector<KindButton> buttons;
+    for (const KindButton &b : KindButtonRows)
+        if (b.Day == day)
+            buttons.push_back(b);
+    return buttons;
+}
 
 // A page without a tab: only Next and Back reach it.
 ControlBuilder<TPruvodce, TTabSheet> page(Named<TPruvodce, TTabSheet> where) {
@@ -36,6 +72,25 @@ const TPruvodce::KindRow TPruvodce::Kinds[3] = {
     {FIELD(Label10), "Bezmasá"_cp, 80},
     {FIELD(Label11), "Sladká"_cp, 120},
 };
+
+ControlEntry<TPruvodce> TPruvodce::DayGroup(const DayBox &day, int d) {
+    // What a screen reader calls a button: its day and its row, "Po Maso".
+    const AnsiString dayName = day.Caption.substr(0, day.Caption.find(' '));
+    return control(day.Box, {72 + 48 * d, 48, 33, 145}, day.Caption)
+        .tab(d)
+        .children({each(ButtonsOfDay(d), [&dayName](const KindButton &b) {
+            const int kind = CategoryIndex(b.Kind);
+            return control(named<TRadioButton, TPruvodce>(
+                               [d = b.Day, kind](TPruvodce &f) -> TRadioButton *& {
+                                   return f.KindButtons[d][kind];
+                               },
+                               b.Name),
+                           b.Place, b.Name)
+                .set(&TRadioButton::SetAccessibleName, dayName + ' ' + Kinds[kind].Caption)
+                .tab(kind)
+                .on(&TRadioButton::OnClick, b.Runs);
+        })});
+}
 
 const FormLayout<TPruvodce> TPruvodce::Layout = {
     .Name = "Pruvodce",
@@ -87,33 +142,7 @@ const FormLayout<TPruvodce> TPruvodce::Layout = {
                                  return control(k.Label, {8, 48 + k.Top}, k.Caption);
                              }),
                         control(FIELD(Label8), {24, 216}, GoOn),
-                        each(Days,
-                             [](const DayBox &day, int d) {
-                                 return control(day.Box, {72 + 48 * d, 48, 33, 145}, day.Caption)
-                                     .tab(d)
-                                     .children({each(Kinds, [d, &day](const KindRow &kind, int c) {
-                                         const int number = 3 + 3 * d + c;
-                                         const AnsiString name =
-                                             "RadioButton" + std::to_string(number);
-                                         // What a screen reader calls it: its day and its row, "Po
-                                         // Maso".
-                                         const AnsiString spoken =
-                                             day.Caption.substr(0, day.Caption.find(' ')) + ' ' +
-                                             kind.Caption;
-                                         // 17 pixels wide: only the circle shows, the caption is
-                                         // cut off.
-                                         return control(
-                                                    named<TRadioButton, TPruvodce>(
-                                                        [d, c](TPruvodce &f) -> TRadioButton *& {
-                                                            return f.KindButtons[d][c];
-                                                        },
-                                                        name),
-                                                    {8, kind.Top, 17, 17}, name)
-                                             .set(&TRadioButton::SetAccessibleName, spoken)
-                                             .tab(c)
-                                             .on(&TRadioButton::OnClick, KindClick[number - 3]);
-                                     })});
-                             }),
+                        each(Days, &TPruvodce::DayGroup),
                     }),
                 page(FIELD(Krok_3))
                     .children({
@@ -211,9 +240,91 @@ void TPruvodce::Edit2Change(TObject *) {
     Listek->SetValidTo(Edit2->Text());
 }
 
-#define PRUVODCE_KIND_DRAW(n)                                                                      \
-    void TPruvodce::RadioButton##n##Click(TObject *) {                                             \
-        Draw(((n)-3) / 3, DishCategory(((n)-3) % 3));                                              \
-    }
-PRUVODCE_KIND_BUTTONS(PRUVODCE_KIND_DRAW)
-#undef PRUVODCE_KIND_DRAW
+void TPruvodce::DrawFor(Handler<TPruvodce> handler) {
+    const KindButton &b = RowOf(KindButtonRows, handler);
+    Draw(b.Day, b.Kind);
+}
+
+void TPruvodce::RadioButton3Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton3Click);
+}
+
+void TPruvodce::RadioButton4Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton4Click);
+}
+
+void TPruvodce::RadioButton5Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton5Click);
+}
+
+void TPruvodce::RadioButton6Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton6Click);
+}
+
+void TPruvodce::RadioButton7Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton7Click);
+}
+
+void TPruvodce::RadioButton8Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton8Click);
+}
+
+void TPruvodce::RadioButton9Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton9Click);
+}
+
+void TPruvodce::RadioButton10Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton10Click);
+}
+
+void TPruvodce::RadioButton11Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton11Click);
+}
+
+void TPruvodce::RadioButton12Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton12Click);
+}
+
+void TPruvodce::RadioButton13Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton13Click);
+}
+
+void TPruvodce::RadioButton14Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton14Click);
+}
+
+void TPruvodce::RadioButton15Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton15Click);
+}
+
+void TPruvodce::RadioButton16Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton16Click);
+}
+
+void TPruvodce::RadioButton17Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton17Click);
+}
+
+void TPruvodce::RadioButton18Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton18Click);
+}
+
+void TPruvodce::RadioButton19Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton19Click);
+}
+
+void TPruvodce::RadioButton20Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton20Click);
+}
+
+void TPruvodce::RadioButton21Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton21Click);
+}
+
+void TPruvodce::RadioButton22Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton22Click);
+}
+
+void TPruvodce::RadioButton23Click(TObject *) {
+    DrawFor(&TPruvodce::RadioButton23Click);
+}

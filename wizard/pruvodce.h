@@ -10,14 +10,6 @@
 #include "forms/pagecontrol.h"
 #include "forms/radiobutton.h"
 
-// The kind buttons by number: day d and kind c is RadioButton(3 + 3d + c).
-#define PRUVODCE_KIND_BUTTONS(X)                                                                   \
-    X(3)                                                                                           \
-    X(4)                                                                                           \
-    X(5)                                                                                           \
-    X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19) X(20) X(21)    \
-        X(22) X(23)
-
 class TPruvodce : public TForm {
   public:
     TPageControl *PageControl1 = nullptr;
@@ -47,15 +39,38 @@ class TPruvodce : public TForm {
     void RadioButton2Click(TObject *Sender);
     void Edit1Change(TObject *Sender);
     void Edit2Change(TObject *Sender);
-#define PRUVODCE_KIND_HANDLER(n) void RadioButton##n##Click(TObject *Sender);
-    PRUVODCE_KIND_BUTTONS(PRUVODCE_KIND_HANDLER)
-#undef PRUVODCE_KIND_HANDLER
+    // The kind buttons' handlers, each bound to its button by its row of the table in
+    // pruvodce.cpp: a click draws the row's kind of dish for the row's day.
+    void RadioButton3Click(TObject *Sender);
+    void RadioButton4Click(TObject *Sender);
+    void RadioButton5Click(TObject *Sender);
+    void RadioButton6Click(TObject *Sender);
+    void RadioButton7Click(TObject *Sender);
+    void RadioButton8Click(TObject *Sender);
+    void RadioButton9Click(TObject *Sender);
+    void RadioButton10Click(TObject *Sender);
+    void RadioButton11Click(TObject *Sender);
+    void RadioButton12Click(TObject *Sender);
+    void RadioButton13Click(TObject *Sender);
+    void RadioButton14Click(TObject *Sender);
+    void RadioButton15Click(TObject *Sender);
+    void RadioButton16Click(TObject *Sender);
+    void RadioButton17Click(TObject *Sender);
+    void RadioButton18Click(TObject *Sender);
+    void RadioButton19Click(TObject *Sender);
+    void RadioButton20Click(TObject *Sender);
+    void RadioButton21Click(TObject *Sender);
+    void RadioButton22Click(TObject *Sender);
+    void RadioButton23Click(TObject *Sender);
 
     static const FormLayout<TPruvodce> Layout;
 
   private:
-    // Page Krok_2's families: a box per day, and in each a button per kind of dish, whose
-    // row a label names.
+    // Runs the draw of the handler's kind button.
+    void DrawFor(Handler<TPruvodce> handler);
+
+    // Page Krok_2's families: a box per day, and a label per kind of dish naming its row of
+    // kind buttons.
     struct DayBox {
         Named<TPruvodce, TGroupBox> Box;
         AnsiString Caption;
@@ -67,6 +82,8 @@ class TPruvodce : public TForm {
     };
     static const DayBox Days[7];
     static const KindRow Kinds[3];
+    // A day's box with its kind buttons.
+    static ControlEntry<TPruvodce> DayGroup(const DayBox &day, int d);
 };
 
 extern TPruvodce *Pruvodce;

@@ -75,9 +75,9 @@ void openFromMain(ScriptedUser &user, const QString &window) {
     user.on(Main);
     if (window == About.name)
         user.click("BitBtn1");
-    if (window == Editor.name || window == Confirmation[0].name)
+    if (window == Editor.name || window == Confirmations[0].name)
         user.click("Button1");
-    if (window == Confirmation[0].name)
+    if (window == Confirmations[0].name)
         user.on(Editor).click("Button10"); // "Vymazat vše"
     if (window == Wizard.name || window == Sheet.name)
         user.click("Button4");
@@ -329,9 +329,9 @@ class TestStartup : public QObject {
         showsAsItself(HL_form, Main.title);
         showsAsItself(about, About.title);
         showsAsItself(Jidla, Editor.title);
-        showsAsItself(potM, Confirmation[0].title);
-        showsAsItself(potB, Confirmation[1].title);
-        showsAsItself(potS, Confirmation[2].title);
+        showsAsItself(potM, Confirmations[0].title);
+        showsAsItself(potB, Confirmations[1].title);
+        showsAsItself(potS, Confirmations[2].title);
         showsAsItself(Pruvodce, Wizard.title);
         showsAsItself(Listek, Sheet.title);
         ScriptedUser user;
@@ -451,8 +451,8 @@ class TestStartup : public QObject {
         // The editor opens with no control focused: its keys go to the window.
         row(Editor, "Jidla", Qt::Key_Escape, Editor.name + " maso 1");
         row(Editor, "Jidla", Qt::Key_Return, Editor.name + " maso 1");
-        row(Confirmation[0], "Button1", Qt::Key_Escape, Confirmation[0].name);
-        row(Confirmation[0], "Button1", Qt::Key_Return, Editor.name + " maso 0"); // "Ano"
+        row(Confirmations[0], "Button1", Qt::Key_Escape, Confirmations[0].name);
+        row(Confirmations[0], "Button1", Qt::Key_Return, Editor.name + " maso 0"); // "Ano"
         row(Wizard, "Button1", Qt::Key_Escape, Wizard.name + " page 0");
         row(Wizard, "Button1", Qt::Key_Return, Wizard.name + " page 1");
         row(Sheet, "Button1", Qt::Key_Escape, Sheet.name);

@@ -226,11 +226,7 @@ class TestJidla : public QObject {
         QFETCH(QByteArray, names);
         QVERIFY(writeLists(names, names, names));
         const bool cleared = answer == "Ano";
-        auto confirmation = [tab]() -> TForm * {
-            return tab == 0   ? static_cast<TForm *>(potM)
-                   : tab == 1 ? static_cast<TForm *>(potB)
-                              : potS;
-        };
+        auto confirmation = [tab] { return Confirmation(DishCategory(tab)); };
         TForm *first = nullptr;
 
         ScriptedUser user;
@@ -242,7 +238,7 @@ class TestJidla : public QObject {
         user.click(button(tab, ClearAll));
         // The window asking is the tab's own (its layout is compared with its reference in
         // tests/layouts), and its question fits it.
-        user.on(Confirmation[tab]).act([&] {
+        user.on(Confirmations[tab]).act([&] {
             first = confirmation();
             QVERIFY(first && first->Visible());
             QWidget *w = first->Widget();
@@ -268,7 +264,7 @@ class TestJidla : public QObject {
             });
         // Each time a new confirmation.
         user.click(button(tab, ClearAll));
-        user.on(Confirmation[tab]).act([&] { QVERIFY(confirmation() != first); }).press("Ne");
+        user.on(Confirmations[tab]).act([&] { QVERIFY(confirmation() != first); }).press("Ne");
         user.on(Editor).click(button(tab, Close));
         runEditor(user);
         for (const char *f : Files)
@@ -336,7 +332,7 @@ class TestJidla : public QObject {
         user.on(Editor);
         clickTab(user, 2);
         user.click("Button12");
-        user.on(Confirmation[2]).press("Ano");
+        user.on(Confirmations[2]).press("Ano");
         user.on(Editor).click("Button17");
         runEditor(user);
         QCOMPARE(readFile("maso.dat"), "  a \r\nb\r\n" + longName + "\r\nz\x81\x98\r\n");

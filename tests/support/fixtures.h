@@ -27,9 +27,9 @@ inline const Window Main{QStringLiteral("HL_form"), QStringLiteral("Pokrmák")};
 inline const Window About{QStringLiteral("about"), QStringLiteral("info")};
 inline const Window Editor{QStringLiteral("Jidla"), QStringLiteral("Seznam jídel ")};
 // The confirmations before a list is cleared, in category order.
-inline const Window Confirmation[3] = {{QStringLiteral("potM"), QStringLiteral("Potvrzení")},
-                                       {QStringLiteral("potB"), QStringLiteral("Potvrzení")},
-                                       {QStringLiteral("potS"), QStringLiteral("Potvrzení")}};
+inline const Window Confirmations[3] = {{QStringLiteral("potM"), QStringLiteral("Potvrzení")},
+                                        {QStringLiteral("potB"), QStringLiteral("Potvrzení")},
+                                        {QStringLiteral("potS"), QStringLiteral("Potvrzení")}};
 inline const Window Wizard{QStringLiteral("Pruvodce"),
                            QStringLiteral("Průvodce vlastností pokrmáku")};
 inline const Window Sheet{QStringLiteral("Listek"), QStringLiteral("Jídelní  Lístek")};
