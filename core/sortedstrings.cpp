@@ -34,11 +34,15 @@ void keepLargeBlocksMapped() {
 }
 } // namespace
 
-std::string_view TSortedStrings::at(std::size_t index) const {
-    const char *p = arena_.get() + entries_[index];
+std::string_view TSortedStrings::nameAt(std::uint64_t offset) const {
+    const char *p = arena_.get() + offset;
     std::uint32_t length;
     std::memcpy(&length, p, sizeof length);
     return std::string_view(p + sizeof length, length);
+}
+
+std::string_view TSortedStrings::at(std::size_t index) const {
+    return nameAt(entries_[index]);
 }
 
 std::string_view TSortedStrings::Name(int Index) const {
@@ -247,12 +251,6 @@ std::size_t TSortedStrings::loadWithLittleMemory(std::span<const std::string_vie
     }
     try {
         const collation::Comparer compare(longest);
-        const auto nameAt = [this](std::uint64_t offset) {
-            const char *p = arena_.get() + offset;
-            std::uint32_t length;
-            std::memcpy(&length, p, sizeof length);
-            return std::string_view(p + sizeof length, length);
-        };
         std::sort(entries_.begin(), entries_.end(), [&](std::uint64_t a, std::uint64_t b) {
             const int order = compare(nameAt(a), nameAt(b));
             return order < 0 || (order == 0 && a < b);

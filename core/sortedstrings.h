@@ -67,6 +67,7 @@ class TSortedStrings : public TStrings {
 
   private:
     std::string_view at(std::size_t index) const;
+    std::string_view nameAt(std::uint64_t offset) const;
     void insertAt(std::size_t position, std::string_view name);
     std::size_t loadWithLittleMemory(std::span<const std::string_view> names);
     void compactIfWasteful();

@@ -77,6 +77,10 @@ Traced tracedSave(const QString &lists, const QString &traceFile, const QStringL
         if (::chdir(folder.c_str()) != 0)
             return "cannot enter " + folder;
         ::setenv("POKRMAK_TRACED_SAVE", "maso.dat", 1);
+        // The leak check of the sanitizer build refuses to run under a tracer.
+        const char *asan = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : "") + "detect_leaks=0").c_str(),
+                 1);
         int out[2];
         if (::pipe(out) != 0)
             return "pipe failed";
