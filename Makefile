@@ -1,62 +1,85 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The whole set-up on a fresh Debian machine:
-#   make run   installs what is missing, builds, and starts the program in run/
-#   make test  installs what is missing, builds, and runs every test headless
+#   make run   installs what building and running need, builds, and starts the program in run/
+#   make test  installs the tests' tools as well, builds, and runs every test headless
 #   make install [PREFIX=/usr/local]  installs the program, its launcher, icons and menu entry
 #   make deb [MAINTAINER='Name <address>']  builds the Debian package in $(BUILD)/deb/
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX  ?= /usr/local
-PKGS    := $(shell sed -e 's/\#.*//' deps.txt)
+SUDO    := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test install deb clean
+.PHONY: all deps test-deps build run test install deb clean
 
 all: build
 
-# What to install: the build dependencies that debian/control names, then the tools of the
-# tests and make targets that deps.txt names. Another package manager holding apt's locks
-# is waited for (APT_LOCK_WAIT seconds), and said so.
+# The Debian packages, by what needs them. debian/control is the one list of what building
+# (Build-Depends, but for debhelper, which only the package build uses) and running
+# (Depends) take; deps.txt has the tests' tools; make deb and make bench name their own.
+control_field = $(filter-out debhelper-compat,$(shell awk -v f='$(1):' '/^[^ ]/ { on = ($$1 == f) } \
+  on { sub("^" f, ""); n = split($$0, item, ","); \
+       for (i = 1; i <= n; i++) { split(item[i], word, " "); if (word[1] ~ /^[a-z0-9]/) print word[1] } }' debian/control))
+BUILD_PKGS ?= $(call control_field,Build-Depends)
+RUN_PKGS   ?= $(call control_field,Depends)
+TEST_PKGS  ?= $(strip $(shell sed -e 's/\#.*//' deps.txt))
+DEB_PKGS   ?= debhelper dpkg-dev lintian
+BENCH_PKGS ?= gnuplot-nox locales
+
+# $(call need,PACKAGES,WHAT FOR) installs those of PACKAGES that are missing, through
+# apt-get: as root directly, else through sudo when sudo can work here (it needs no
+# password, or the user is one of the sudo group at a terminal, where sudo asks for it).
+# Anyone else is told the command an administrator must run, and nothing is tried. Another
+# package manager holding apt's locks is waited for (APT_LOCK_WAIT seconds), and said so.
 APT_LOCK_WAIT ?= 600
-APT := DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get -o DPkg::Lock::Timeout=$(APT_LOCK_WAIT)
-define apt_update
-waited=0; \
-until out=$$($(APT) update 2>&1); do \
-  if ! printf '%s' "$$out" | grep -q 'Could not get lock'; then printf '%s\n' "$$out" >&2; exit 1; fi; \
-  if [ $$waited -ge $(APT_LOCK_WAIT) ]; then printf '%s\n' "$$out" >&2; exit 1; fi; \
-  [ $$waited -gt 0 ] || echo "Waiting for another package manager to release apt's lists (up to $(APT_LOCK_WAIT) s)..."; \
-  sleep 5; waited=$$((waited + 5)); \
-done; printf '%s\n' "$$out" | tail -n 1
+APT := DEBIAN_FRONTEND=noninteractive $$sudo apt-get -o DPkg::Lock::Timeout=$(APT_LOCK_WAIT)
+define need
+missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+[ -z "$$missing" ] || { \
+  missing=$$(echo $$missing); sudo=; \
+  if [ "$$(id -u)" != 0 ]; then \
+    if command -v sudo >/dev/null && { sudo -n true 2>/dev/null || \
+       { [ -t 0 ] && id -nG | tr ' ' '\n' | grep -qx -e sudo -e admin -e wheel; }; }; then sudo=sudo; \
+    else \
+      echo "Missing Debian packages for $(2): $$missing" >&2; \
+      echo "Installing them needs an administrator (root, or sudo rights), who can run:" >&2; \
+      echo "    apt-get install --no-install-recommends $$missing" >&2; \
+      echo "then run make again." >&2; \
+      exit 1; \
+    fi; \
+  fi; \
+  echo "Installing what $(2) needs: $$missing"; \
+  waited=0; \
+  until out=$$($(APT) update 2>&1); do \
+    if ! printf '%s' "$$out" | grep -q 'Could not get lock'; then printf '%s\n' "$$out" >&2; exit 1; fi; \
+    if [ $$waited -ge $(APT_LOCK_WAIT) ]; then printf '%s\n' "$$out" >&2; exit 1; fi; \
+    [ $$waited -gt 0 ] || echo "Waiting for another package manager to release apt's lists (up to $(APT_LOCK_WAIT) s)..."; \
+    sleep 5; waited=$$((waited + 5)); \
+  done; \
+  $(APT) install -y --no-install-recommends $$missing; \
+}
 endef
 
 deps:
-	@missing=$$(for p in $(PKGS); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
-	command -v dpkg-checkbuilddeps >/dev/null && dpkg-checkbuilddeps 2>/dev/null; build_ok=$$?; \
-	if [ -n "$$missing" ] || [ $$build_ok != 0 ]; then \
-	  if [ -n "$(SUDO)" ] && ! command -v sudo >/dev/null; then \
-	    echo "Missing Debian packages; install them as root (make deps), or install sudo." >&2; exit 1; \
-	  fi; \
-	  echo "Installing what is missing of debian/control's Build-Depends$${missing:+ and of deps.txt:}" $$missing; \
-	  $(apt_update) && \
-	  $(APT) install -y --no-install-recommends dpkg-dev && \
-	  $(APT) build-dep -y --no-install-recommends ./ && \
-	  { [ -z "$$missing" ] || $(APT) install -y --no-install-recommends $$missing; }; \
-	fi
+	@$(call need,$(BUILD_PKGS) $(RUN_PKGS),building and running Pokrmák)
+test-deps: deps
+	@$(call need,$(TEST_PKGS),make test)
 
-$(BUILD)/build.ninja:
+$(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone: the tests are built by make test.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target pokrmak
 	@mkdir -p run
 	@for f in maso.dat bezmasa.dat sladka.dat; do [ -e run/$$f ] || cp assets/samples/$$f run/$$f; done
 	cd run && ../$(BUILD)/pokrmak
 
 # The sanitizer and fuzz runs come first, so that the last line is the whole suite's own
 # closing line.
-test: build
+test: build test-deps
 	$(MAKE) --no-print-directory test-asan test-fuzz
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
@@ -71,6 +94,7 @@ DEB_DIR    := $(BUILD)/deb
 MAINTAINER ?= $(shell n="$${DEBFULLNAME:-$$(git config user.name)}"; m="$${DEBEMAIL:-$$(git config user.email)}"; \
                 [ -n "$$n" ] && [ -n "$$m" ] && echo "$$n <$$m>")
 deb: deps
+	@$(call need,$(DEB_PKGS),make deb)
 	@[ -n "$(MAINTAINER)" ] || { echo "make deb: the package needs its maintainer:" \
 	  "make deb MAINTAINER='Name <address>' (or set DEBFULLNAME and DEBEMAIL)" >&2; exit 2; }
 	rm -rf $(DEB_DIR) && mkdir -p $(DEB_DIR)/src
@@ -87,16 +111,11 @@ clean:
 	rm -rf $(BUILD)
 
 # make bench: Release build in build-bench, then the figures (docs/bench.md, docs/bench-load.png).
-# Its own packages (the plot, the Czech locale's sources) are installed here, not in deps.txt.
+# Its own packages (the plot, the Czech locale's sources) are BENCH_PKGS above.
 BENCH_BUILD ?= build-bench
-BENCH_PKGS  := gnuplot-nox locales
 .PHONY: bench
 bench: deps
-	@missing=$$(for p in $(BENCH_PKGS); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:" $$missing; \
-	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
-	fi
+	@$(call need,$(BENCH_PKGS),make bench)
 	@locale -a | grep -qix 'cs_CZ\.cp1250' || $(SUDO) localedef -i cs_CZ -f CP1250 cs_CZ.CP1250
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_bare_qt bench_startup bench_list bench_editor
@@ -114,14 +133,20 @@ SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_af
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0
 FUZZ_TARGETS := fuzz_list_text fuzz_list_files
 .PHONY: test-asan test-fuzz fuzz fuzz-build
-test-asan: deps
+test-asan: test-deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DPOKRMAK_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
-fuzz-build: deps
+fuzz-build: test-deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPOKRMAK_FUZZ_RUNS=$(FUZZ_RUNS) -DPOKRMAK_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 test-fuzz: fuzz-build
 	cd $(FUZZ_BUILD) && ctest -L fuzz --output-on-failure -j $(JOBS)
 fuzz: fuzz-build
 	cmake --build $(FUZZ_BUILD) --target fuzz
+
+# What each set of packages is (make print-pkgs): the lists the targets above install from.
+.PHONY: print-pkgs
+print-pkgs:
+	@echo "build: $(BUILD_PKGS)"; echo "run: $(RUN_PKGS)"; echo "test: $(TEST_PKGS)"
+	@echo "deb: $(DEB_PKGS)"; echo "bench: $(BENCH_PKGS)"

@@ -5,12 +5,17 @@
 #include "app/startup.h"
 
 #include <QGuiApplication>
+#include <memory>
 
 int main(int argc, char **argv) {
     // The desktop entry's ID: a Wayland compositor matches the windows to the entry (name,
     // icon) by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("cz.pokrmak.Pokrmak"));
-    TPlatform platform(argc, argv);
+    std::unique_ptr<TPlatform> platform;
+    {
+        DisplayCheck check;
+        platform = std::make_unique<TPlatform>(argc, argv);
+    }
     RunProgram();
     return 0;
 }

@@ -4,3 +4,14 @@
 // loop; main() and the tests run the same steps.
 
 void RunProgram();
+
+// Held while the application object is made. When Qt cannot open the display, which it
+// reports by aborting, the program says so in one line and ends with status 1 instead; the
+// other messages of that time are passed on once it ends.
+class DisplayCheck {
+public:
+    DisplayCheck();
+    ~DisplayCheck();
+    DisplayCheck(const DisplayCheck &) = delete;
+    DisplayCheck &operator=(const DisplayCheck &) = delete;
+};

@@ -7,14 +7,15 @@
 #   P/share/metainfo/cz.pokrmak.Pokrmak.metainfo.xml
 #   P/share/icons/hicolor/NxN/apps/cz.pokrmak.Pokrmak.png
 #   P/share/man/man1/pokrmak.1, P/share/man/cs/man1/pokrmak.1
-#   P/share/pokrmak/samples/*.dat              the lists a first start begins with
+#   P/share/pokrmak-samples/*.dat              the lists a first start begins with
 # The Debian package (debian/, `make deb`) installs the same tree for /usr.
 include(GNUInstallDirs)
 
 set(POKRMAK_APP_ID cz.pokrmak.Pokrmak)
 
 set(POKRMAK_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/pokrmak)
-set(POKRMAK_SAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/pokrmak/samples)
+# Not under share/pokrmak: with the prefix ~/.local that is the user's own list folder.
+set(POKRMAK_SAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/pokrmak-samples)
 
 # The launcher finds the program and the samples relative to itself, so any prefix works.
 file(RELATIVE_PATH POKRMAK_BIN_TO_PROGRAM /${CMAKE_INSTALL_BINDIR} /${POKRMAK_PROGRAM_DIR}/pokrmak)

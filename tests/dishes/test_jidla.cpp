@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "dishes/confirmation.h"
 #include "dishes/jidla.h"
+#include "editor.h"
 #include "fixtures.h"
 #include "forms/forms.h"
 #include "scripted_user.h"
@@ -27,19 +28,7 @@
 
 namespace {
 using namespace win;
-const char *const Files[3] = {"maso.dat", "bezmasa.dat", "sladka.dat"};
-
-// Each tab's controls by role, named as the editor names them.
 using enum TJidla::Role;
-QString name(int tab, TJidla::Role role) {
-    return QString::fromLatin1(TJidla::Name(DishCategory(tab), role).c_str());
-}
-QString list(int tab) {
-    return name(tab, List);
-}
-QString button(int tab, TJidla::Role role) {
-    return name(tab, role);
-}
 
 // What a list shows, as Unicode.
 QStringList rows(TListBox *box) {
@@ -59,14 +48,7 @@ bool enabled(const QString &name) {
     return widget(name)->isEnabled();
 }
 
-// The user's clicks on a tab and on a row of a list.
-void clickTab(ScriptedUser &user, int tab) {
-    user.act([tab] {
-        QTabBar *bar = static_cast<QTabWidget *>(Jidla->PageControl1->Widget())->tabBar();
-        ScriptedUser::clickThroughWindow(bar, bar->tabRect(tab).center());
-        QCOMPARE(Jidla->PageControl1->ActivePageIndex(), tab);
-    });
-}
+// The user's click on a row of a list.
 
 void clickRow(ScriptedUser &user, int tab, int row) {
     user.act([tab, row] {
@@ -107,16 +89,16 @@ class TestJidla : public QObject {
         // The keyboard visits the enabled controls in tab order: "Uložit  " before
         // "Vymazat vše".
         user.on(Editor).act([] {
-            widget("Edit1")->setFocus();
+            widget(entry(0))->setFocus();
             QStringList visited;
             for (int i = 0; i < 6; ++i) {
                 visited << QApplication::focusWidget()->objectName();
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             }
-            QCOMPARE(visited, QStringList({"Edit1", "ListBox1", "Button7", "Button10", "Button13",
-                                           "Button14"}));
+            QCOMPARE(visited, QStringList({entry(0), list(0), button(0, Save), button(0, ClearAll),
+                                           button(0, SaveAndClose), button(0, Close)}));
         });
-        user.on(Editor).click("Button14");
+        user.on(Editor).click(button(0, Close));
         runEditor(user);
         QVERIFY(!Jidla->Visible());
     }
@@ -146,17 +128,17 @@ class TestJidla : public QObject {
         QByteArray bytes = QByteArray::fromStdString(Utf8ToAnsi(file.toStdString()));
         QVERIFY(writeLists(bytes, "", ""));
         ScriptedUser user;
-        user.on(Editor).type("Edit1", typed);
+        user.on(Editor).type(entry(0), typed);
         for (int i = 0; i < backspaces; ++i)
-            user.key("Edit1", Qt::Key_Backspace);
-        user.act([] { QVERIFY(enabled("Button1")); });
-        user.click("Button1");
+            user.key(entry(0), Qt::Key_Backspace);
+        user.act([] { QVERIFY(enabled(button(0, Insert))); });
+        user.click(button(0, Insert));
         user.act([after] {
             QCOMPARE(rows(Jidla->List(DishCategory::Maso)), after);
             QCOMPARE(Jidla->Tabs[0].Edit->Text(), AnsiString());
-            QVERIFY(!enabled("Button1"));
+            QVERIFY(!enabled(button(0, Insert)));
         });
-        user.click("Button14");
+        user.click(button(0, Close));
         runEditor(user);
         QCOMPARE(readFile("maso.dat"), bytes); // nothing written without a save
     }
@@ -166,47 +148,47 @@ class TestJidla : public QObject {
         ScriptedUser user;
         user.on(Editor);
         clickRow(user, 0, 1);
-        user.act([] { QVERIFY(enabled("Button2")); }).click("Button2");
+        user.act([] { QVERIFY(enabled(button(0, Delete))); }).click(button(0, Delete));
         user.act([] {
             QCOMPARE(rows(Jidla->List(DishCategory::Maso)), QStringList({"a", "c", "d"}));
-            QVERIFY(!enabled("Button2"));
+            QVERIFY(!enabled(button(0, Delete)));
         });
         // The keyboard selects too.
         clickRow(user, 0, 0);
-        user.key("ListBox1", Qt::Key_Down).act([] {
+        user.key(list(0), Qt::Key_Down).act([] {
             QCOMPARE(Jidla->List(DishCategory::Maso)->ItemIndex(), 1);
         });
-        user.click("Button2").act([] {
+        user.click(button(0, Delete)).act([] {
             QCOMPARE(rows(Jidla->List(DishCategory::Maso)), QStringList({"a", "d"}));
-            QVERIFY(!enabled("Button2"));
+            QVERIFY(!enabled(button(0, Delete)));
         });
-        user.click("Button14");
+        user.click(button(0, Close));
         runEditor(user);
     }
 
     void eachTabKeepsItsStateAcrossSwitches() {
         QVERIFY(writeLists("a\r\nb\r\n", "c\r\nd\r\n", "e\r\n"));
         ScriptedUser user;
-        user.on(Editor).type("Edit1", "x");
+        user.on(Editor).type(entry(0), "x");
         clickTab(user, 1);
         clickRow(user, 1, 1);
         clickTab(user, 2);
         user.act([] {
             QVERIFY(!Jidla->Tabs[0].Sheet->Visible() && !Jidla->Tabs[1].Sheet->Visible());
-            QVERIFY(!enabled("Button5") && !enabled("Button6"));
+            QVERIFY(!enabled(button(2, Insert)) && !enabled(button(2, Delete)));
         });
         clickTab(user, 0);
         user.act([] {
             QCOMPARE(Jidla->Tabs[0].Edit->Text(), AnsiString("x"));
-            QVERIFY(enabled("Button1") && !enabled("Button2"));
+            QVERIFY(enabled(button(0, Insert)) && !enabled(button(0, Delete)));
         });
         clickTab(user, 1);
         user.act([] {
             QCOMPARE(Jidla->List(DishCategory::Bezmasa)->ItemIndex(), 1);
             QCOMPARE(Jidla->Tabs[1].Edit->Text(), AnsiString());
-            QVERIFY(!enabled("Button3") && enabled("Button4"));
+            QVERIFY(!enabled(button(1, Insert)) && enabled(button(1, Delete)));
         });
-        user.click("Button16");
+        user.click(button(1, Close));
         runEditor(user);
     }
 
@@ -267,7 +249,7 @@ class TestJidla : public QObject {
         user.on(Confirmations[tab]).act([&] { QVERIFY(confirmation() != first); }).press("Ne");
         user.on(Editor).click(button(tab, Close));
         runEditor(user);
-        for (const char *f : Files)
+        for (const QString &f : ListFiles)
             QCOMPARE(readFile(f), names);
     }
 
@@ -291,8 +273,8 @@ class TestJidla : public QObject {
         const QByteArray old[3] = {"a\r\n", "b\r\n", "c\r\n"};
         const QByteArray now[3] = {"a\r\nx0\r\n", "b\r\nx1\r\n", "c\r\nx2\r\n"};
         QVERIFY(writeLists(old[0], old[1], old[2]));
-        const char *second = Files[order[1]];
-        QVERIFY(::chmod(second, 0444) == 0);
+        const QString second = ListFiles[order[1]];
+        QVERIFY(::chmod(QFile::encodeName(second), 0444) == 0);
 
         ScriptedUser user;
         user.on(Editor).act([] {
@@ -305,10 +287,10 @@ class TestJidla : public QObject {
         user.on(Failure, QStringLiteral("Cannot create file %1.").arg(second)).press("OK");
         user.on(Editor).act([&] {
             QVERIFY(Jidla->Visible());
-            QCOMPARE(readFile(Files[order[0]]), now[order[0]]);
-            QCOMPARE(readFile(Files[order[1]]), old[order[1]]);
-            QCOMPARE(readFile(Files[order[2]]), old[order[2]]);
-            QVERIFY(::chmod(second, 0644) == 0);
+            QCOMPARE(readFile(ListFiles[order[0]]), now[order[0]]);
+            QCOMPARE(readFile(ListFiles[order[1]]), old[order[1]]);
+            QCOMPARE(readFile(ListFiles[order[2]]), old[order[2]]);
+            QVERIFY(::chmod(QFile::encodeName(second), 0644) == 0);
         });
         // Once the file can be written, the same button saves all three.
         user.click(button(tab, TJidla::Role(role)));
@@ -320,7 +302,7 @@ class TestJidla : public QObject {
                 .click(button(tab, Close));
         runEditor(user);
         for (int c = 0; c < 3; ++c)
-            QCOMPARE(readFile(Files[c]), now[c]);
+            QCOMPARE(readFile(ListFiles[c]), now[c]);
     }
 
     void savedListsBytesForBytes() {
@@ -331,9 +313,9 @@ class TestJidla : public QObject {
         ScriptedUser user;
         user.on(Editor);
         clickTab(user, 2);
-        user.click("Button12");
+        user.click(button(2, ClearAll));
         user.on(Confirmations[2]).press("Ano");
-        user.on(Editor).click("Button17");
+        user.on(Editor).click(button(2, SaveAndClose));
         runEditor(user);
         QCOMPARE(readFile("maso.dat"), "  a \r\nb\r\n" + longName + "\r\nz\x81\x98\r\n");
         QCOMPARE(readFile("bezmasa.dat"), QByteArray());
@@ -344,8 +326,8 @@ class TestJidla : public QObject {
         QVERIFY(writeLists("maso\r\n", "", ""));
         ScriptedUser user;
         user.on(Main).click("Button1");
-        user.on(Editor).type("Edit1", "uložené").click("Button1").click("Button7");
-        user.type("Edit1", "zahozené").click("Button1").click("Button14");
+        user.on(Editor).type(entry(0), "uložené").click(button(0, Insert)).click(button(0, Save));
+        user.type(entry(0), "zahozené").click(button(0, Insert)).click(button(0, Close));
         user.on(Main).click("Button1");
         user.on(Editor).act([] {
             QCOMPARE(rows(Jidla->List(DishCategory::Maso)), QStringList({"maso", "uložené"}));
@@ -405,21 +387,21 @@ class TestJidla : public QObject {
         user.on(Editor);
         if (paste)
             user.act([text] { QApplication::clipboard()->setText(text); })
-                .key("Edit1", Qt::Key_V, Qt::ControlModifier);
+                .key(name(0, Entry), Qt::Key_V, Qt::ControlModifier);
         else
-            user.type("Edit1", text);
+            user.type(name(0, Entry), text);
         user.act([entry, beeps] {
-            QCOMPARE(widget<QLineEdit>("Edit1")->text(), entry);
+            QCOMPARE(widget<QLineEdit>(name(0, Entry))->text(), entry);
             QCOMPARE(beepCount > 0, beeps);
             // A refused character is no change: "Vložit" stays as it was.
-            QCOMPARE(enabled("Button1"), !entry.isEmpty());
+            QCOMPARE(enabled(button(0, Insert)), !entry.isEmpty());
         });
         if (!entry.isEmpty())
-            user.click("Button1").act([entry] {
+            user.click(button(0, Insert)).act([entry] {
                 QCOMPARE(Jidla->List(DishCategory::Maso)->Items()->Strings(0),
                          Utf8ToAnsi(entry.toStdString()));
             });
-        user.click("Button14");
+        user.click(button(0, Close));
         runEditor(user);
         SystemBeep = oldBeep;
     }
@@ -428,14 +410,14 @@ class TestJidla : public QObject {
         QVERIFY(writeLists("a\r\n", "", ""));
         ScriptedUser user;
         user.on(Editor).act([] { Jidla->List(DishCategory::Maso)->Items()->SetCapacityLimit(1); });
-        user.type("Edit1", "b").click("Button1");
+        user.type(entry(0), "b").click(button(0, Insert));
         user.on(Failure, "Unable to insert a line.").press("OK");
         user.on(Editor).act([] {
             QCOMPARE(rows(Jidla->List(DishCategory::Maso)), QStringList{"a"});
             QCOMPARE(Jidla->Tabs[0].Edit->Text(), AnsiString("b"));
-            QVERIFY(enabled("Button1"));
+            QVERIFY(enabled(button(0, Insert)));
         });
-        user.click("Button14");
+        user.click(button(0, Close));
         runEditor(user);
     }
 
@@ -470,9 +452,9 @@ class TestJidla : public QObject {
         QFETCH(QList<int>, counts);
         for (int c = 0; c < 3; ++c) {
             if (files[c] == "<dir>")
-                QVERIFY(QDir().mkdir(QString::fromLatin1(Files[c])));
+                QVERIFY(QDir().mkdir(ListFiles[c]));
             else if (!files[c].isNull())
-                QVERIFY(writeFile(Files[c], files[c]));
+                QVERIFY(writeFile(ListFiles[c], files[c]));
         }
         ScriptedUser user;
         for (const QString &f : warnings)

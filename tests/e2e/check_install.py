@@ -4,7 +4,9 @@
 AppStream metainfo, they name each other, the licence and the installed launcher, every
 icon has the size its hicolor folder promises, the manual pages are there, and the
 launcher starts the program in the user's list folder or the one it is given (created,
-and seeded with the samples, on the first start only), or answers its options itself.
+and seeded with the samples, on the first start only, also when installed into
+~/.local), or answers its options itself, and the installed program without a display
+says so in one line.
 
     check_install.py PREFIX
 """
@@ -62,6 +64,13 @@ def check_entries(prefix, desktop, metainfo):
     check(e.get("Name") == "Pokrmák", f"desktop entry Name is {e.get('Name')!r}")
     exe = e.get("Exec", "")
     check(exe == "pokrmak", f"desktop entry Exec is {exe!r}: the program takes no arguments")
+    check(e.get("Actions") == "open-lists;", f"desktop entry Actions is {e.get('Actions')!r}")
+    action = entry["Desktop Action open-lists"] if entry.has_section(
+        "Desktop Action open-lists") else {}
+    for key, value in (("Name", "Open the lists' folder"),
+                       ("Name[cs]", "Otevřít složku se seznamy"),
+                       ("Exec", "pokrmak --open-folder")):
+        check(action.get(key) == value, f"desktop action open-lists {key} is {action.get(key)!r}")
     launcher = os.path.join(prefix, "bin", "pokrmak")
     check(os.access(launcher, os.X_OK), f"no executable launcher at {launcher}")
 
@@ -88,41 +97,60 @@ def check_entries(prefix, desktop, metainfo):
 
 
 def check_manuals(prefix):
-    for page in ("man/man1/pokrmak.1", "man/cs/man1/pokrmak.1"):
+    # Wide lines, so that no word of interest is hyphenated.
+    env = {"PATH": os.environ["PATH"], "MANWIDTH": "200", "LC_ALL": "C.UTF-8",
+           "MAN_DISABLE_SECCOMP": "1"}
+    for page, words in (("man/man1/pokrmak.1", ("Open the lists' folder",)),
+                        ("man/cs/man1/pokrmak.1", ("Položka v nabídce prostředí",))):
         path = os.path.join(prefix, "share", page)
         if not check(os.path.exists(path), f"no manual page {page}"):
             continue
         r = subprocess.run(["man", "--warnings", "-l", path], capture_output=True, text=True,
-                           env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+                           env=env)
         check(r.returncode == 0 and not r.stderr.strip(), f"man {page}: {r.stderr}")
-        for word in ("XDG_DATA_HOME", "Windows-1250", "printer-driver-cups-pdf", "--version"):
-            check(word in r.stdout.replace("\u2010", "-"), f"man {page} does not mention {word}")
+        text = " ".join(r.stdout.replace("\u2010", "-").split())
+        for word in ("XDG_DATA_HOME", "Windows-1250", "printer-driver-cups-pdf", "--version",
+                     "--folder", "--open-folder", "Otevřít složku se seznamy", "Pokrmák",
+                     "Bezmasá jídla", "DISPLAY", "pokrmak-samples", *words):
+            check(word in text, f"man {page} does not mention {word}")
+    # As `man pokrmak` finds it in the prefix, in an English UTF-8 locale: the Czech words
+    # keep their diacritics.
+    r = subprocess.run(["man", "-M", os.path.join(prefix, "share", "man"), "pokrmak"],
+                       capture_output=True, text=True, env=dict(env, LANG="C.UTF-8"))
+    check(r.returncode == 0 and "Pokrmák" in r.stdout and "Sladká jídla" in r.stdout,
+          f"man pokrmak in C.UTF-8: {r.returncode} {r.stderr} {r.stdout[:300]!r}")
 
 
 def check_launcher(prefix):
-    """The installed launcher, with a stand-in for the program that reports where it ran."""
+    """The installed launcher, with a stand-in for the program that reports where it ran,
+    installed as `make install PREFIX=~/.local` puts it: the samples beside the user's own
+    list folder, not in it."""
     with tempfile.TemporaryDirectory() as tmp:
-        tree = os.path.join(tmp, "prefix")
+        home = os.path.join(tmp, "home")
+        tree = os.path.join(home, ".local")
         shutil.copytree(os.path.join(prefix, "bin"), os.path.join(tree, "bin"))
-        shutil.copytree(os.path.join(prefix, "share", "pokrmak"),
-                        os.path.join(tree, "share", "pokrmak"))
+        shutil.copytree(os.path.join(prefix, "share", "pokrmak-samples"),
+                        os.path.join(tree, "share", "pokrmak-samples"))
         stand_in = os.path.join(tree, "libexec", "pokrmak", "pokrmak")
         os.makedirs(os.path.dirname(stand_in))
         with open(stand_in, "w") as f:
             f.write('#!/bin/sh\necho "$PWD|$#"\n')
         os.chmod(stand_in, 0o755)
-        samples = {n: open(os.path.join(tree, "share", "pokrmak", "samples", n), "rb").read()
+        samples = {n: open(os.path.join(tree, "share", "pokrmak-samples", n), "rb").read()
                    for n in LISTS}
-
-        home = os.path.join(tmp, "home")
-        os.mkdir(home)
+        # xdg-open as the desktop has it, reporting what it was asked to open.
+        tools = os.path.join(tmp, "tools")
+        os.mkdir(tools)
+        with open(os.path.join(tools, "xdg-open"), "w") as f:
+            f.write('#!/bin/sh\necho "opened|$PWD|$*"\n')
+        os.chmod(os.path.join(tools, "xdg-open"), 0o755)
 
         # Through a link, as /usr/local/bin links often point into /opt.
         link = os.path.join(tmp, "pokrmak-link")
         os.symlink(os.path.join(tree, "bin", "pokrmak"), link)
 
-        def launch(args, xdg=None, lang="C.UTF-8"):
-            env = {"PATH": os.environ["PATH"], "HOME": home, "LANG": lang}
+        def launch(args, xdg=None, lang="C.UTF-8", path=os.environ["PATH"]):
+            env = {"PATH": path, "HOME": home, "LANG": lang}
             if xdg is not None:
                 env["XDG_DATA_HOME"] = xdg
             return subprocess.run([link, *args], env=env, capture_output=True, text=True,
@@ -176,6 +204,34 @@ def check_launcher(prefix):
         check(not os.path.exists(os.path.join(tmp, "chata", "maso.dat")),
               "a later start in a given folder brought back a deleted list")
 
+        # --folder prints the folder, absolute, and leaves it as it is; --open-folder (the
+        # desktop entry's action) opens it, created and seeded first as a start would.
+        shutil.rmtree(default)
+        for args, xdg, folder in (([], None, default), ([], custom_root, custom),
+                                  (["chalupa"], None, os.path.join(tmp, "chalupa")),
+                                  (["--", "-y"], None, os.path.join(tmp, "-y"))):
+            r = launch(["--folder", *args], xdg)
+            check(r.returncode == 0 and r.stdout == folder + "\n" and not r.stderr,
+                  f"pokrmak --folder {args}: {r.returncode} {r.stdout!r} {r.stderr!r}")
+        check(not os.path.exists(default) and not os.path.exists(os.path.join(tmp, "chalupa")),
+              "--folder created the folder")
+        path_with_tools = tools + os.pathsep + os.environ["PATH"]
+        for args, folder in (([], default), (["chalupa"], os.path.join(tmp, "chalupa"))):
+            r = launch(["--open-folder", *args], path=path_with_tools)
+            check(r.returncode == 0 and r.stdout == f"opened|{folder}|{folder}\n",
+                  f"pokrmak --open-folder {args}: {r.returncode} {r.stdout!r} {r.stderr!r}")
+            for n in LISTS:
+                path = os.path.join(folder, n)
+                check(os.path.exists(path) and open(path, "rb").read() == samples[n],
+                      f"pokrmak --open-folder {args}: {n} not seeded")
+        no_xdg_open = os.path.join(tmp, "bare")
+        os.mkdir(no_xdg_open)
+        for tool in ("sh", "dirname", "readlink", "mkdir", "cp"):
+            os.symlink(shutil.which(tool), os.path.join(no_xdg_open, tool))
+        r = launch(["--open-folder"], path=no_xdg_open)
+        check(r.returncode == 1 and "xdg-open is missing" in r.stderr and not r.stdout,
+              f"--open-folder without xdg-open: {r.returncode} {r.stdout!r} {r.stderr!r}")
+
         # The command's own options never start the program; wrong use says why, exit 2.
         version = launch(["--version"])
         check(version.returncode == 0 and version.stdout.startswith("pokrmak ")
@@ -198,6 +254,40 @@ def check_launcher(prefix):
         check(not os.path.exists(os.path.join(tmp, "one")), "a refused call created a folder")
 
 
+def unused_display():
+    """An X display number that no server listens on, as a socket file or an abstract one."""
+    with open("/proc/net/unix") as f:
+        sockets = f.read()
+    for n in range(4711, 4811):
+        name = f"/tmp/.X11-unix/X{n}"
+        if not os.path.exists(name) and name not in sockets:
+            return f":{n}"
+    raise RuntimeError("no free X display number in 4711-4810")
+
+
+def check_no_display(prefix):
+    """The installed program without a display: one line, status 1, no abort; the launcher's
+    own options still answer."""
+    launcher = os.path.join(prefix, "bin", "pokrmak")
+    with tempfile.TemporaryDirectory() as home:
+        base = {"PATH": os.environ["PATH"], "HOME": home, "LANG": "C.UTF-8",
+                "XDG_RUNTIME_DIR": home}
+        display = unused_display()
+        for extra, line in (({}, "no display (DISPLAY is not set)"),
+                            ({"DISPLAY": display},
+                             f"cannot connect to the display (DISPLAY={display})")):
+            r = subprocess.run([launcher], env=dict(base, **extra), capture_output=True,
+                               text=True, timeout=60)
+            check(r.returncode == 1 and r.stderr == f"pokrmak: cannot open a window: {line}\n"
+                  and not r.stdout,
+                  f"pokrmak with {extra or 'no display'}: {r.returncode} {r.stdout!r} {r.stderr!r}")
+        for args in (["--help"], ["--version"]):
+            r = subprocess.run([launcher, *args], env=base, capture_output=True, text=True,
+                               timeout=60)
+            check(r.returncode == 0 and r.stdout and not r.stderr,
+                  f"pokrmak {args[0]} without a display: {r.returncode} {r.stderr!r}")
+
+
 def main():
     prefix = os.path.abspath(sys.argv[1])
     share = os.path.join(prefix, "share")
@@ -205,6 +295,7 @@ def main():
     check_entries(prefix, desktop, metainfo)
     check_manuals(prefix)
     check_launcher(prefix)
+    check_no_display(prefix)
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0

@@ -67,7 +67,7 @@ class Journey:
 
     # --- 1 ----------------------------------------------------------------------------------
     def first_start(self):
-        samples = os.path.join(self.prefix, "share", "pokrmak", "samples")
+        samples = os.path.join(self.prefix, "share", "pokrmak-samples")
         u = self.start()
         main = u.window("Pokrmák")
         for n in LISTS:

@@ -8,6 +8,7 @@
 #include "core/collation.h"
 #include "core/sortedstrings.h"
 #include "dishes/jidla.h"
+#include "editor.h"
 #include "faults.h"
 #include "fixtures.h"
 #include "forms/forms.h"
@@ -239,10 +240,10 @@ class TestBadInputs : public QObject {
             QVERIFY(got == names);
             saved = nameBytes(list);
         });
-        user.click("Button13");
+        user.click(button(0, TJidla::Role::SaveAndClose));
         if (!failure.isEmpty()) {
             user.on(win::Failure, failure).press("OK");
-            user.on(Editor).click("Button14");
+            user.on(Editor).click(button(0, TJidla::Role::Close));
         }
         Application->CreateForm(Jidla);
         Jidla->ShowModal();

@@ -6,6 +6,7 @@
 
 #include "core/sortedstrings.h"
 #include "dishes/jidla.h"
+#include "editor.h"
 #include "faults.h"
 #include "fixtures.h"
 #include "forms/forms.h"
@@ -185,31 +186,33 @@ class TestSaveFaults : public QObject {
     // too big for the file size limit, or the file has no write bits (which refuses root
     // too), or another program changed the file since the editor read it.
     void editorSaveStopsAtTheFailingFile_data() {
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("tab");         // of the button
+        QTest::addColumn<int>("role");        // Save or SaveAndClose
         QTest::addColumn<int>("failing");     // category whose file fails
         QTest::addColumn<QString>("written"); // categories that end with their new lists
         QTest::addColumn<int>("fault");
         for (const Fault fault : {Fault::SizeLimit, Fault::NoWriteBits, Fault::ChangedOutside}) {
-            const auto row = [fault](const char *button, int failing, const char *written) {
-                QTest::addRow("%s fails at %s, %s", button,
+            const auto row = [fault](int tab, TJidla::Role role, int failing, const char *written) {
+                QTest::addRow("%s fails at %s, %s", qPrintable(button(tab, role)),
                               qPrintable(ListFiles[failing].chopped(4)),
                               fault == Fault::SizeLimit     ? "file size limit"
                               : fault == Fault::NoWriteBits ? "no write bits"
                                                             : "changed by another program")
-                    << QString::fromLatin1(button) << failing << QString::fromLatin1(written)
-                    << int(fault);
+                    << tab << int(role) << failing << QString::fromLatin1(written) << int(fault);
             };
-            row("Button7", 1, "m");
-            row("Button8", 1, "");
-            row("Button9", 1, "sm");
-            row("Button9", 2, "");
-            row("Button13", 2, "mb");
-            row("Button15", 0, "");
-            row("Button17", 1, "m");
+            using enum TJidla::Role;
+            row(0, Save, 1, "m");
+            row(1, Save, 1, "");
+            row(2, Save, 1, "sm");
+            row(2, Save, 2, "");
+            row(0, SaveAndClose, 2, "mb");
+            row(1, SaveAndClose, 0, "");
+            row(2, SaveAndClose, 1, "m");
         }
     }
     void editorSaveStopsAtTheFailingFile() {
-        QFETCH(QString, button);
+        QFETCH(int, tab);
+        QFETCH(int, role);
         QFETCH(int, failing);
         QFETCH(QString, written);
         QFETCH(int, fault);
@@ -242,20 +245,13 @@ class TestSaveFaults : public QObject {
         std::unique_ptr<FileSizeLimit> limit;
         ScriptedUser user;
         // The button's own tab first, as a person would.
-        const int tab =
-            QStringList{"Button7", "Button13", "Button8", "Button15", "Button9", "Button17"}
-                .indexOf(button) /
-            2;
-        user.on(Editor).act([tab] {
-            QTabBar *bar = static_cast<QTabWidget *>(Jidla->PageControl1->Widget())->tabBar();
-            ScriptedUser::clickThroughWindow(bar, bar->tabRect(tab).center());
-            QCOMPARE(Jidla->PageControl1->ActivePageIndex(), tab);
-        });
+        user.on(Editor);
+        clickTab(user, tab);
         user.act([&] {
                 if (sizeLimit)
                     limit = std::make_unique<FileSizeLimit>(64 * 1024);
             })
-            .click(button);
+            .click(button(tab, TJidla::Role(role)));
         user.on(win::Failure, failure).act([&] { limit.reset(); }).press("OK");
         user.on(Editor).act([&] {
             QVERIFY(Jidla->Visible());
@@ -270,7 +266,7 @@ class TestSaveFaults : public QObject {
             }
             QCOMPARE(strayFiles(".", ListFiles), QStringList());
         });
-        user.click("Button14");
+        user.click(button(tab, TJidla::Role::Close));
         Jidla->ShowModal();
         limit.reset();
         ::chmod(QFile::encodeName(ListFiles[failing]), 0644);

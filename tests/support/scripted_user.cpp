@@ -61,7 +61,13 @@ ScriptedUser &ScriptedUser::on(const Window &window, const QString &text) {
 }
 
 ScriptedUser &ScriptedUser::add(QString what, std::function<void(QWidget *)> run) {
-    steps_.push_back({window_, text_, std::move(what), std::move(run)});
+    steps_.push_back({window_, text_, std::move(what), std::move(run), {}});
+    return *this;
+}
+
+ScriptedUser &ScriptedUser::waitFor(std::function<bool()> condition, const QString &what) {
+    steps_.push_back(
+        {window_, text_, QStringLiteral("wait for %1").arg(what), [](QWidget *) {}, condition});
     return *this;
 }
 
@@ -182,23 +188,31 @@ void ScriptedUser::idle() {
     QWidget *top = topWindow();
     const bool windowOk = top && (step.window.isEmpty() || top->objectName() == step.window);
     const bool textOk = step.text.isNull() || (top && textOf(top) == step.text);
-    if (!windowOk || !textOk) {
-        // Window activation may trail the show by an event or two; give it a moment
-        // before calling it wrong.
-        if (++misses_ < 100) {
+    if (!windowOk || !textOk || (step.ready && !step.ready())) {
+        // Window activation may trail the show by an event or two, and a shortcut clicks a
+        // moment after its key: look again shortly, up to a bound a busy machine keeps.
+        constexpr int BoundMs = 20000;
+        if (!isWaiting_) {
+            isWaiting_ = true;
+            waiting_ = QDeadlineTimer(BoundMs);
+        }
+        if (!waiting_.hasExpired()) {
             QTimer::singleShot(10, qApp, [] {});
             return;
         }
-        failure_ = QStringLiteral("step %1 (%2): expected window %3%4, found %5")
+        failure_ = QStringLiteral("step %1 (%2): waited %3 s for window %4%5%6, found %7")
                        .arg(next_ + 1)
-                       .arg(step.what, step.window,
+                       .arg(step.what)
+                       .arg(BoundMs / 1000)
+                       .arg(step.window,
                             step.text.isNull() ? QString()
                                                : QStringLiteral(" with text '%1'").arg(step.text),
+                            windowOk && textOk ? QStringLiteral(" and its condition") : QString(),
                             describe(top));
         abandon();
         return;
     }
-    misses_ = 0;
+    isWaiting_ = false;
     ++next_;
     auto run = step.run; // the step may open a loop that runs the next steps
     const QString what = step.what;

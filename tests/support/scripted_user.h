@@ -12,6 +12,7 @@
 //   RunProgram();
 //   QVERIFY2(user.finished(), qPrintable(user.failure()));
 
+#include <QDeadlineTimer>
 #include <QPoint>
 #include <QString>
 
@@ -53,6 +54,10 @@ class ScriptedUser {
     ScriptedUser &closeWindow();
     // Any code at this point, run with the expected window on top.
     ScriptedUser &act(std::function<void()> action);
+    // Holds the script until the condition holds with the expected window on top: for what
+    // the program does a moment after an input (a shortcut's click, a window's activation).
+    // Fails, naming what it waited for, when it has not come within a generous bound.
+    ScriptedUser &waitFor(std::function<bool()> condition, const QString &what);
 
     // Every step ran and none failed.
     bool finished() const { return failure_.isEmpty() && next_ == steps_.size(); }
@@ -75,6 +80,7 @@ class ScriptedUser {
         QString text;
         QString what;
         std::function<void(QWidget *window)> run;
+        std::function<bool()> ready; // empty: ready once its window is on top
     };
     ScriptedUser &add(QString what, std::function<void(QWidget *window)> run);
     void idle();
@@ -85,5 +91,7 @@ class ScriptedUser {
     QString window_;
     QString text_;
     QString failure_;
-    int misses_ = 0;
+    // Since when the next step has been waiting for its window or its condition.
+    QDeadlineTimer waiting_;
+    bool isWaiting_ = false;
 };

@@ -24,7 +24,6 @@
 
 namespace {
 using namespace win;
-const auto &Files = ListFiles;
 const QString Shortage[3] = {
     QStringLiteral("Málo jídel v seznamu Maso !\nRozšiřte seznam a spusťte průvodce znovu."),
     QStringLiteral(
@@ -392,9 +391,10 @@ class TestPruvodce : public QObject {
         names[kind].clear();
         const DishLists lists(names[0], names[1], names[2]);
         QVERIFY(lists.write());
-        const QString loadWarning = QStringLiteral("Chyba při otevírání souboru :\n") + Files[kind];
+        const QString loadWarning =
+            QStringLiteral("Chyba při otevírání souboru :\n") + ListFiles[kind];
         if (missing)
-            QFile::remove(Files[kind]);
+            QFile::remove(ListFiles[kind]);
         ScriptedUser user;
         if (missing)
             user.on(Warning, loadWarning).press("OK"); // the start-up editor
@@ -412,7 +412,7 @@ class TestPruvodce : public QObject {
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         if (missing)
-            QVERIFY(!QFile::exists(Files[kind]));
+            QVERIFY(!QFile::exists(ListFiles[kind]));
     }
 
     // Only a list that has run out is a shortage: a draw that fails otherwise (here out of
