@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -52,6 +53,27 @@ ModalSession::ModalSession(QWidget *window, TForm *form)
     window->setWindowModality(Qt::ApplicationModal);
 }
 
+namespace {
+// A window manager may drop an activation that comes while the window above is still going
+// (openbox does under load, leaving the focus on no window at all). So for a moment the
+// request is made again whenever no window of the program has the activation; it stops
+// once another of its windows takes it, the window goes, or a modal window blocks it.
+void keepActivating(QPointer<QWidget> window, int checksLeft) {
+    QTimer::singleShot(200, qApp, [window, checksLeft] {
+        if (!window || !window->isVisible() || !window->isEnabled() ||
+            QApplication::activeModalWidget())
+            return;
+        QWidget *active = QApplication::activeWindow();
+        if (active && active != window)
+            return;
+        if (!active)
+            window->activateWindow();
+        if (checksLeft > 1)
+            keepActivating(window, checksLeft - 1);
+    });
+}
+} // namespace
+
 ModalSession::~ModalSession() {
     // No active window counts as still ours: the window system may not have told us of the
     // activation yet, or of its loss when a window above was hidden.
@@ -69,6 +91,7 @@ ModalSession::~ModalSession() {
     if (handBack && before_) {
         before_->activateWindow();
         QApplication::setActiveWindow(before_);
+        keepActivating(before_, 10);
     }
 }
 

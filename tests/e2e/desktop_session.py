@@ -22,6 +22,14 @@ import tty
 
 PR_SET_CHILD_SUBREAPER = 36
 
+# How long a journey waits for anything it expects (a window, a state, a word of Orca's)
+# before it fails, naming what it waited for: far beyond the few seconds these take on a
+# machine busy on every core, so that only what never comes makes a test fail.
+WAIT_SECONDS = 45
+# Screen-reader sessions of one user take turns (see _start_orca): a suite running beside
+# another may wait this long for the other's turn to end.
+ORCA_TURN_SECONDS = 240
+
 # Xvfb's US keymap lacks the Czech letters, and xdotool then maps each one onto a spare
 # key just for the moment of its press; a program under load reads the key after the
 # mapping is gone and drops the letter. So the letters get keys of their own for good,
@@ -71,7 +79,7 @@ def _try_lock(f):
         return False
 
 
-def _wait_for(what, probe, timeout=20):
+def _wait_for(what, probe, timeout=WAIT_SECONDS):
     deadline = time.monotonic() + timeout
     while not probe():
         if time.monotonic() > deadline:
@@ -160,7 +168,7 @@ class DesktopSession:
         self._orca_lock = open(os.path.join(tempfile.gettempdir(),
                                             f"pokrmak-orca-{os.getuid()}.lock"), "w")
         _wait_for("the other screen-reader session to end", lambda: _try_lock(self._orca_lock),
-                  timeout=240)
+                  timeout=ORCA_TURN_SECONDS)
         # Orca writes its debug file through a buffer, at once only to a terminal: so the
         # file is a pseudo-terminal that a thread reads as it comes.
         master, self._orca_tty = os.openpty()
@@ -187,7 +195,7 @@ class DesktopSession:
             if self.orca.poll() is not None:
                 raise RuntimeError("orca ended at its start")
             return any("Screen reader on" in s for s in self.spoken())
-        _wait_for("orca to start", ready, timeout=60)
+        _wait_for("orca to start", ready)
 
     def spoken(self):
         """What Orca has said so far, each utterance with its blanks and line breaks
@@ -237,7 +245,7 @@ class DesktopSession:
     def x(self, *command):
         """Runs an X client (xprop, xwininfo, xdotool) on the display; its output."""
         return subprocess.run(command, env=self.env, capture_output=True, text=True,
-                              timeout=20).stdout
+                              timeout=WAIT_SECONDS).stdout
 
     def stop(self):
         for proc in (self.orca, self.openbox, self.weston):
@@ -310,7 +318,7 @@ class ManagedWindows:
         v = self._prop(win, "_NET_WM_NAME")
         return v[1:-1] if v else None
 
-    def find(self, title, timeout=20, dialog=False):
+    def find(self, title, timeout=WAIT_SECONDS, dialog=False):
         """The mapped window whose title is title (the desktop may add its own suffix);
         dialog: only one the window manager takes for a dialog (the failure box shares
         the main window's title)."""

@@ -22,7 +22,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from desktop_session import DesktopSession  # noqa: E402
+from desktop_session import WAIT_SECONDS, DesktopSession  # noqa: E402
 
 LISTS = ("maso.dat", "bezmasa.dat", "sladka.dat")
 
@@ -52,7 +52,7 @@ class Journey:
     def end_with_konec(self, main):
         self.user.press(main, "Konec")
         try:
-            status = self.program.wait(timeout=20)
+            status = self.program.wait(timeout=WAIT_SECONDS)
         except subprocess.TimeoutExpired:
             self.program.kill()
             raise AssertionError("the program did not end after Konec")

@@ -10,6 +10,10 @@
 - a kind of dish checked by the screen reader's Toggle action draws a dish, as a click
   does, and a Toggle on the checked button draws nothing;
 - the sheet is read as it opens: its title, and each day with its dish.
+
+The user here works as a blind user does, by the keyboard and the screen reader's actions,
+never the mouse: Orca reads a click by asking where the focus is at once, ahead of the
+events it has still to read, and then takes a newly opened window for one already read.
 """
 
 import os
@@ -42,21 +46,27 @@ class WithScreenReader(Journey):
         self.user.wait(f"Orca to say {want!r}; it said {self.session.spoken()[self.said:]}",
                        probe)
 
+    def activate(self, window, name):
+        """Presses the push button by the screen reader's action, as its user does."""
+        self.user.act(self.user.control(window, "push button", name))
+
     def run(self):
         from screen_user import descendants, states
         self.said = 0
         u = self.start()
         main = u.window("Pokrmák")
-        u.press(main, "Vytvoř pokrmák")
+        # A person hears the focused button before pressing it; so does this test.
+        self.heard("Vytvoř pokrmák push button")
+        self.activate(main, "Vytvoř pokrmák")
         wizard = u.window("Průvodce vlastností pokrmáku")
         self.heard("Tento průvodce Vám pomůže nakonfigurovat vlastnosti vytvářeného pokrmáku.")
 
         tabs = [c.name for c in descendants(wizard) if c.getRoleName() == "page tab"]
         assert not tabs, f"the wizard's hidden steps are in the tree as tabs: {tabs}"
 
-        u.press(wizard, "Další")
+        self.activate(wizard, "Další")
         self.heard("Na kolik dní si přejete pokrmák vytvořit ?")
-        u.press(wizard, "Další")
+        self.activate(wizard, "Další")
         self.heard("Určete každému dni druh jídla")
         nxt = u.control(wizard, "push button", "Další")
         assert "focused" in states(nxt), "the focus left Next as the page turned"
@@ -69,9 +79,9 @@ class WithScreenReader(Journey):
         ut = u.control(wizard, "radio button", "Út Bezmasá")
         u.act(ut)
         u.wait("'Út Bezmasá' to be checked", lambda: "checked" in states(ut))
-        u.press(wizard, "Další")
+        self.activate(wizard, "Další")
         self.heard("Zadejte datum platnosti pokrmáku ( od - do )")
-        u.press(wizard, "Dokončit")
+        self.activate(wizard, "Dokončit")
 
         sheet = u.window("Jídelní  Lístek")
         rows = dict(u.sheet_rows(sheet))
@@ -81,7 +91,7 @@ class WithScreenReader(Journey):
         self.heard(f"Jídelní Lístek dialog Jídelní lístek od do Pondělí : {po_dish} "
                    f"Úterý : {ut_dish} Středa : Čtvrtek : Pátek : Sobota : Neděle :")
         # The second Toggle on Monday's checked button drew nothing: two Maso dishes left.
-        u.press(sheet, "Zrušit")
+        self.activate(sheet, "Zrušit")
         u.gone(sheet)
         self.end_with_konec(u.window("Pokrmák"))
 

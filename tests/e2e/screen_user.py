@@ -14,7 +14,14 @@ import pyatspi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-WAIT_SECONDS = 20
+from desktop_session import WAIT_SECONDS  # noqa: E402
+
+# A call into a program that hangs must not hang the test: libatspi's own bound is 25 s a
+# call, and describing a whole window makes hundreds of them.
+CALL_MS = 10000
+Atspi.set_timeout(CALL_MS, 3 * CALL_MS)
+# What a failure shows of the screen is cut short after this long.
+DESCRIBE_SECONDS = 20
 
 
 class JourneyFailure(AssertionError):
@@ -61,9 +68,17 @@ def shown_descendants(acc):
         yield from shown_descendants(child)
 
 
-def describe(acc, depth=0):
-    """The tree below acc as lines of role, name and states: what a failure shows."""
-    st = states(acc)
+def describe(acc, depth=0, deadline=None):
+    """The tree below acc as lines of role, name and states: what a failure shows, cut
+    short if the program stops answering."""
+    if deadline is None:
+        deadline = time.monotonic() + DESCRIBE_SECONDS
+    if time.monotonic() > deadline:
+        return f"{'  ' * depth}... (cut short: the program answered too slowly)"
+    try:
+        st = states(acc)
+    except Exception as e:  # gone, or not answering
+        return f"{'  ' * depth}(unreadable: {e})"
     flags = " ".join(f for f in ("showing", "sensitive", "focused", "checked", "active")
                      if f in st)
     shown = repr(acc.name)
@@ -72,7 +87,9 @@ def describe(acc, depth=0):
     lines = [f"{'  ' * depth}{acc.getRoleName()} {shown} [{flags}]"]
     for child in acc:
         if child is not None:
-            lines.append(describe(child, depth + 1))
+            lines.append(describe(child, depth + 1, deadline))
+            if time.monotonic() > deadline:
+                break
     return "\n".join(lines)
 
 
@@ -99,7 +116,15 @@ class ScreenUser:
 
     def screen(self):
         app = self.app()
-        return describe(app) if app else "(the program is not on the accessibility bus)"
+        if app:
+            return describe(app)
+        try:
+            with open(f"/proc/{self.pid}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            state = "gone"
+        running = "has ended" if state in ("Z", "X", "gone") else "runs"
+        return f"(the program is not on the accessibility bus; it {running})"
 
     def wait(self, what, probe, timeout=WAIT_SECONDS):
         """Waits until probe() gives something true and returns it; fails with the screen."""
@@ -183,7 +208,7 @@ class ScreenUser:
         # No --sync: it waits for a pointer motion, and there is none when the pointer is
         # already there (two boxes in a row put their OK at the same place).
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
-                       check=True)
+                       check=True, timeout=WAIT_SECONDS)
 
     def act(self, acc):
         """Runs the control's first accessible action (Press, Toggle), as a screen reader
@@ -196,7 +221,8 @@ class ScreenUser:
 
     def type(self, text):
         """Types text into the focused control; the session's keymap has the Czech letters."""
-        subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+        subprocess.run(["xdotool", "type", "--delay", "20", text], check=True,
+                       timeout=WAIT_SECONDS)
 
     def type_into(self, entry, text):
         """Clicks an entry, waits for it to take the focus, types text and waits for it."""
@@ -206,5 +232,5 @@ class ScreenUser:
         self.wait(f"{text!r} in the entry", lambda: self.text_of_entry(entry) == text)
 
     def key(self, name):
-        subprocess.run(["xdotool", "key", name], check=True)
+        subprocess.run(["xdotool", "key", name], check=True, timeout=WAIT_SECONDS)
 

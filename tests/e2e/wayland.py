@@ -17,6 +17,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+from desktop_session import WAIT_SECONDS  # noqa: E402
 from journey import Journey, run  # noqa: E402
 
 APP_ID = "cz.pokrmak.Pokrmak"
@@ -81,7 +82,7 @@ class OnWayland(Journey):
         u.gone(sheet)
         u.gone(wizard)
         self.program.terminate()
-        self.program.wait(timeout=20)
+        self.program.wait(timeout=WAIT_SECONDS)
 
         self.log.seek(0)
         made = toplevels(self.log.read())

@@ -45,13 +45,32 @@ void ScriptedUser::closeBox(QWidget *window) {
         window->windowHandle());
 }
 
-ScriptedUser::ScriptedUser() {
+ScriptedUser::ScriptedUser() : watchdog_(new QTimer) {
     Application->OnIdle = [this] { idle(); };
+    sinceLastStep_.start();
+    watchdog_->setInterval(100);
+    QObject::connect(watchdog_, &QTimer::timeout, [this] { watch(); });
+    watchdog_->start();
 }
 
 ScriptedUser::~ScriptedUser() {
+    delete watchdog_;
     if (Application)
         Application->OnIdle = nullptr;
+}
+
+// The tick runs only inside the program's loops, so time the test spends outside them
+// counts for nothing.
+void ScriptedUser::watch() {
+    if (!failure_.isEmpty() || steps_.empty() || next_ < steps_.size() ||
+        sinceLastStep_.elapsed() < AfterLastStepMs)
+        return;
+    failure_ = QStringLiteral("all %1 steps ran, but %2 s later the program still waits for "
+                              "input, %3 on top")
+                   .arg(steps_.size())
+                   .arg(AfterLastStepMs / 1000)
+                   .arg(describe(topWindow()));
+    abandon();
 }
 
 ScriptedUser &ScriptedUser::on(const Window &window, const QString &text) {
@@ -61,11 +80,15 @@ ScriptedUser &ScriptedUser::on(const Window &window, const QString &text) {
 }
 
 ScriptedUser &ScriptedUser::add(QString what, std::function<void(QWidget *)> run) {
+    if (next_ == steps_.size())
+        sinceLastStep_.restart();
     steps_.push_back({window_, text_, std::move(what), std::move(run), {}});
     return *this;
 }
 
 ScriptedUser &ScriptedUser::waitFor(std::function<bool()> condition, const QString &what) {
+    if (next_ == steps_.size())
+        sinceLastStep_.restart();
     steps_.push_back(
         {window_, text_, QStringLiteral("wait for %1").arg(what), [](QWidget *) {}, condition});
     return *this;
@@ -214,6 +237,7 @@ void ScriptedUser::idle() {
     }
     isWaiting_ = false;
     ++next_;
+    sinceLastStep_.restart();
     auto run = step.run; // the step may open a loop that runs the next steps
     const QString what = step.what;
     run(top);

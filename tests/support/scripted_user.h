@@ -4,7 +4,9 @@
 // what to do there; steps run one by one whenever the program waits for input, inside
 // whichever loop (main, modal, message box) is running, exactly as a person at the
 // keyboard would act. A step that finds another window on top fails the run with what it
-// found and ends every loop, so a test never hangs on an unexpected box.
+// found and ends every loop, so a test never hangs on an unexpected box. Nor does it hang
+// on a window that should have closed and did not: a program that still waits for input
+// AfterLastStepMs after the last step ran fails the run, naming the window on top.
 //
 //   ScriptedUser user;
 //   user.on(win::Warning, "Chyba při otevírání souboru :\nmaso.dat").press("OK");
@@ -13,12 +15,14 @@
 //   QVERIFY2(user.finished(), qPrintable(user.failure()));
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 
 #include <functional>
 #include <vector>
 
+class QTimer;
 class QWidget;
 
 // A window as the script finds it: by its object name (a form's is its reference, e.g.
@@ -31,6 +35,9 @@ struct Window {
 
 class ScriptedUser {
   public:
+    // Generous: it only ever ends a run that is going nowhere.
+    static constexpr int AfterLastStepMs = 15000;
+
     ScriptedUser();
     ~ScriptedUser();
     ScriptedUser(const ScriptedUser &) = delete;
@@ -84,6 +91,7 @@ class ScriptedUser {
     };
     ScriptedUser &add(QString what, std::function<void(QWidget *window)> run);
     void idle();
+    void watch();
     void fail(const QString &why);
 
     std::vector<Step> steps_;
@@ -94,4 +102,7 @@ class ScriptedUser {
     // Since when the next step has been waiting for its window or its condition.
     QDeadlineTimer waiting_;
     bool isWaiting_ = false;
+    // Since the last step ran; and the tick that looks at it inside the program's loops.
+    QElapsedTimer sinceLastStep_;
+    QTimer *watchdog_;
 };
