@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Windows and the application object: creation, modal showing, closing, the quit request
-// and the report of failures that no handler catches.
+// Windows and the application object: creation, modal showing, closing, the quit request,
+// the report of failures that no handler catches, and message boxes. Their sources:
+// form.cpp, application.cpp, failure.cpp, messagebox.cpp; the templates in createform.h.
 
 #include "controls.h"
 
@@ -155,41 +156,21 @@ class TPlatform {
 // empty or ends in a character whose code is at most that of the full stop.
 AnsiString FailureText(const AnsiString &message);
 
-// The modal warning box: title "Warning", the warning icon, the message (a CR starts a new
-// line) and one "OK" button, centred on the screen.
+// The kinds of message box the platform has, each with its title, icon and buttons.
+enum class TMessageKind {
+    Information,  // "Information", the information icon, "OK"
+    Warning,      // "Warning", the warning icon, "OK"
+    Error,        // "Error", the error icon, "OK"
+    Confirmation, // "Confirm", the question icon, "Yes" and "No"
+};
+
+// A modal message box of the kind, centred on the screen, with the message (a CR starts a
+// new line). Answers whether the user said "Yes": true too when "OK" ended the box, false
+// for "No" and for a question closed by its close box or Escape.
+bool MessageBox(TMessageKind kind, const AnsiString &message);
+
+// The warning box: MessageBox(TMessageKind::Warning, message).
 void WarningBox(const AnsiString &message);
 
-#include "layout.h"
-
-template <class F> void TForm::Build(const FormLayout<F> &layout) {
-    BuildWindow(layout.Name, layout.Caption, layout.ClientWidth, layout.ClientHeight, layout.Color,
-                layout.BorderStyle, layout.Font, layout.Icon);
-    F &self = static_cast<F &>(*this);
-    for (const auto &entry : layout.Controls)
-        entry.Make(self, this);
-    for (const auto &entry : layout.Controls)
-        entry.Link(self);
-    ApplyTabOrder();
-    readAsText_ = layout.ReadAsText;
-    if (layout.OnCreate)
-        OnCreate = [&self, h = layout.OnCreate](TObject *sender) { (self.*h)(sender); };
-    if (layout.OnShow)
-        OnShow = [&self, h = layout.OnShow](TObject *sender) { (self.*h)(sender); };
-}
-
-template <class F> void TApplication::CreateForm(F *&reference) {
-    auto form = std::make_unique<F>();
-    F *raw = form.get();
-    reference = raw;
-    try {
-        raw->Build(F::Layout);
-    } catch (...) {
-        reference = nullptr;
-        throw;
-    }
-    Adopt(std::move(form));
-    if (raw->OnCreate)
-        Guarded(raw->OnCreate, raw);
-    if (!mainForm_)
-        mainForm_ = raw;
-}
+// Making a window from its layout: TApplication::CreateForm and TForm::Build.
+#include "createform.h"

@@ -508,6 +508,69 @@ class TestStartup : public QObject {
             Application->ShowException("Cannot create file maso.dat");
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
+
+    // Each kind of message box: its name, title, icon and buttons, and what each way out
+    // answers.
+    void messageBoxKinds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("answer"); // a button's text, "close" or "Escape"
+        QTest::addColumn<bool>("yes");
+        const QStringList ok{"OK"}, yesNo{"No", "Yes"};
+        const auto row = [](const char *tag, TMessageKind kind, const char *name, const char *title,
+                            QMessageBox::Icon icon, const QStringList &buttons, const char *answer,
+                            bool yes) {
+            QTest::newRow(tag) << int(kind) << name << title << int(icon) << buttons << answer
+                               << yes;
+        };
+        using enum TMessageKind;
+        row("information", Information, "InformationBox", "Information", QMessageBox::Information,
+            ok, "OK", true);
+        row("warning", Warning, "WarningBox", "Warning", QMessageBox::Warning, ok, "OK", true);
+        row("error", Error, "ErrorBox", "Error", QMessageBox::Critical, ok, "OK", true);
+        row("error, Escape", Error, "ErrorBox", "Error", QMessageBox::Critical, ok, "Escape", true);
+        row("confirmation, Yes", Confirmation, "ConfirmationBox", "Confirm", QMessageBox::Question,
+            yesNo, "Yes", true);
+        row("confirmation, No", Confirmation, "ConfirmationBox", "Confirm", QMessageBox::Question,
+            yesNo, "No", false);
+        row("confirmation, Escape", Confirmation, "ConfirmationBox", "Confirm",
+            QMessageBox::Question, yesNo, "Escape", false);
+        row("confirmation, close box", Confirmation, "ConfirmationBox", "Confirm",
+            QMessageBox::Question, yesNo, "close", false);
+    }
+    void messageBoxKinds() {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(int, icon);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, answer);
+        QFETCH(bool, yes);
+        ScriptedUser user;
+        user.on(Window{name, {}}, QStringLiteral("Seznam je prázdný.\nDoplňte ho.")).act([&] {
+            auto *box = qobject_cast<QMessageBox *>(ScriptedUser::topWindow());
+            QVERIFY(box);
+            QCOMPARE(box->windowTitle(), title);
+            QCOMPARE(int(box->icon()), icon);
+            QStringList shown;
+            for (QAbstractButton *b : box->buttons())
+                shown << b->text();
+            shown.sort();
+            QCOMPARE(shown, buttons);
+        });
+        if (answer == "close")
+            user.closeWindow();
+        else if (answer == "Escape")
+            user.act([] { QTest::keyClick(ScriptedUser::topWindow(), Qt::Key_Escape); });
+        else
+            user.press(answer);
+        const bool said = MessageBox(TMessageKind(kind), "Seznam je prázdný.\rDoplňte ho."_cp);
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(said, yes);
+    }
 };
 
 POKRMAK_TEST_MAIN(TestStartup)

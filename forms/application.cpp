@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application object (its windows, its loop, the quit request) and the platform it
+// runs on (Qt's application object, fonts, translations).
+#include "forms.h"
+
+#include "failure.h"
+#include "formwindow.h"
+#include "printing.h"
+#include "widgets.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFont>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QTranslator>
+
+TApplication *Application = nullptr;
+
+using namespace forms;
+
+namespace {
+int applications = 0;
+}
+
+struct TApplication::Idle {
+    QMetaObject::Connection connection;
+    ~Idle() { QObject::disconnect(connection); }
+};
+
+TApplication::TApplication() : generation_(++applications), idle_(std::make_unique<Idle>()) {
+    if (auto *d = QAbstractEventDispatcher::instance(qApp->thread())) {
+        idle_->connection =
+            QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, qApp, [this] {
+                if (Application != this || !OnIdle || idlePosted_)
+                    return;
+                idlePosted_ = true;
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [this] {
+                        if (Application != this)
+                            return;
+                        idlePosted_ = false;
+                        if (OnIdle)
+                            OnIdle();
+                    },
+                    Qt::QueuedConnection);
+            });
+    }
+}
+
+TApplication::~TApplication() {
+    idle_.reset();
+    // Newest first, so that no window outlives one it was shown over.
+    while (!forms_.empty())
+        forms_.pop_back();
+    printer_.reset();
+}
+
+TPrinter *TApplication::Printer() {
+    if (!printer_)
+        printer_.reset(new TPrinter);
+    return printer_.get();
+}
+
+void TApplication::SetTitle(const AnsiString &title) {
+    // Kept here for the failure box only: as Qt's display name it would be appended to
+    // every window's title.
+    title_ = title;
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form) {
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Run() {
+    if (mainForm_ && !terminated_)
+        mainForm_->Show();
+    RunLoop([this] { return terminated_; });
+}
+
+void TApplication::Terminate() {
+    TApplication *self = this;
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, generation = generation_] {
+            // A request posted by an application object that has since been replaced
+            // (tests start afresh) is dropped.
+            if (Application != self || self->generation_ != generation)
+                return;
+            self->terminated_ = true;
+            if (auto *d = QAbstractEventDispatcher::instance())
+                d->interrupt();
+        },
+        Qt::QueuedConnection);
+}
+
+void TApplication::RunLoop(const std::function<bool()> &done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+namespace {
+QApplication *ownedQApp = nullptr;
+
+void setUpFonts() {
+    // Metric-compatible free faces for the faces the windows are laid out in.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"),
+                              QStringLiteral("Liberation Serif"));
+}
+
+void loadTranslations() {
+    // The system's dialogs (print dialog, file names in them) in the user's language.
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto *t = new QTranslator(qApp);
+    if (t->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), dir))
+        QCoreApplication::installTranslator(t);
+    else
+        delete t;
+}
+} // namespace
+
+TPlatform::TPlatform(int &argc, char **argv) {
+    if (!qApp)
+        ownedQApp = NewGuardedApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The program's icon is the application's: every window and box carries it.
+    QApplication::setWindowIcon(QIcon(forms::picture("icon")));
+    setUpFonts();
+    loadTranslations();
+    InstallFormAccessibility();
+    Application = new TApplication;
+}
+
+TPlatform::~TPlatform() {
+    delete Application;
+    Application = nullptr;
+    delete ownedQApp;
+    ownedQApp = nullptr;
+}
+
+void TPlatform::ResetApplication() {
+    delete Application;
+    Application = new TApplication;
+}

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Windows: their top-level widget, how they are made, shown, shown modally and closed.
+#include "forms.h"
+
+#include "desktopframe.h"
+#include "formwindow.h"
+#include "modal.h"
+#include "printing.h"
+#include "qtbridge.h"
+#include "screenreader.h"
+#include "widgets.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace forms {
+namespace {
+
+// The top-level widget of a form: its close box goes through TForm::Close.
+class FormWindow : public QWidget {
+  public:
+    explicit FormWindow(TForm *form) : form_(form) {}
+    TForm *form() const { return form_; }
+
+  protected:
+    void closeEvent(QCloseEvent *e) override {
+        e->ignore();
+        Guarded([this](TObject *) { form_->Close(); }, form_);
+    }
+
+  private:
+    TForm *form_;
+};
+
+// Screen readers take a plain top-level widget for a filler; a window is a frame, one with
+// a dialog border or an owner a dialog. The owner comes as the window is shown, after the
+// interface may have been made.
+class FormAccessible : public QAccessibleWidget {
+  public:
+    explicit FormAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Window) {}
+    QAccessible::Role role() const override {
+        return widget()->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
+    }
+    // A window of values (the sheet's days and dishes) describes itself by its text as
+    // shown: screen readers read a dialog's description when it opens, but not labels of
+    // a word or two.
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description &&
+            static_cast<FormWindow *>(widget())->form()->ReadAsText())
+            return ShownText(widget());
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *formAccessible(const QString &className, QObject *object) {
+    auto *w = dynamic_cast<FormWindow *>(object);
+    if (!w || className != QLatin1String("QWidget"))
+        return nullptr;
+    return new FormAccessible(w);
+}
+} // namespace
+
+void InstallFormAccessibility() {
+    QAccessible::installFactory(formAccessible);
+}
+} // namespace forms
+
+using namespace forms;
+
+TForm::TForm() : TWinControl(nullptr, {}) {
+    auto *w = new FormWindow(this);
+    w->setAttribute(Qt::WA_QuitOnClose, false);
+    Attach(w);
+    TControl::SetVisible(false);
+}
+
+TForm::~TForm() {
+    delete CurrentWidget();
+}
+
+void TForm::MakeDeferredWidgets() {
+    deferred_ = false;
+    const auto controls = std::move(deferredControls_);
+    deferredControls_.clear();
+    for (TControl *c : controls) {
+        c->deferred_ = false;
+        c->MakeWidget();
+    }
+}
+
+void TForm::BuildWindow(const AnsiString &name, const AnsiString &caption, int clientWidth,
+                        int clientHeight, TColor color, TBorderStyle border, const TFontDef &font,
+                        const char *icon) {
+    QWidget *w = CurrentWidget();
+    SetName(name);
+    w->setObjectName(QString::fromLatin1(name.c_str()));
+    Qt::WindowFlags flags =
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (border == TBorderStyle::Single)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
+    else
+        flags = (flags & ~Qt::Window) | Qt::Dialog;
+    // Every window but the main one (the first) is shown by another and owned by it: a
+    // dialog from the start, so that screen readers learn it as one.
+    if (Application && Application->MainForm())
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+    w->setWindowFlags(flags);
+    w->setFixedSize(clientWidth, clientHeight);
+    w->setFont(toQFont(font, QApplication::font()));
+    if (icon)
+        w->setWindowIcon(QIcon(picture(icon)));
+    SetColor(color);
+    SetCaption(caption);
+}
+
+void TForm::SetName(const AnsiString &name) {
+    TControl::Rename(name);
+}
+
+void TForm::SetColor(TColor color) {
+    color_ = color;
+    applyColor(CurrentWidget(), color);
+}
+
+void TForm::CaptionChanged() {
+    CurrentWidget()->setWindowTitle(toQt(caption_));
+}
+
+void TForm::SetEnabled(bool enabled) {
+    // Input is blocked by the modal window itself; the flag is what the program sees.
+    SetEnabledFlag(enabled);
+}
+
+void TForm::Print() {
+    Printer()->PrintForm(*this);
+}
+
+void TForm::PlaceOnDesktop() {
+    CentreOnDesktop(Widget());
+}
+
+namespace {
+// The first control in tab order that can take the focus, searching containers in turn.
+TControl *firstInTabOrder(const TWinControl *parent) {
+    std::vector<TControl *> order;
+    for (const auto &c : parent->Controls())
+        if (c->TabOrder() >= 0)
+            order.push_back(c.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](TControl *a, TControl *b) { return a->TabOrder() < b->TabOrder(); });
+    for (TControl *c : order) {
+        if (!c->CanFocus())
+            continue;
+        if (auto *box = dynamic_cast<TWinControl *>(c); box && !box->Controls().empty()) {
+            if (TControl *inner = firstInTabOrder(box))
+                return inner;
+            continue;
+        }
+        if (c->Widget()->focusPolicy() & Qt::TabFocus)
+            return c;
+    }
+    return nullptr;
+}
+} // namespace
+
+void TForm::Show() {
+    QWidget *w = Widget();
+    Guarded(OnShow, this);
+    const bool first = !placed_;
+    placed_ = true;
+    if (first)
+        PlaceOnDesktop();
+    TControl::SetVisible(true);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    if (TControl *first = firstInTabOrder(this))
+        first->SetFocus();
+}
+
+void TForm::Hide() {
+    TControl::SetVisible(false);
+}
+
+int TForm::ShowModal() {
+    if (Visible() || !Enabled() || Modal())
+        throw EInvalidOperation("Cannot make a visible window modal");
+    ModalSession session(*this);
+    Show();
+    modalResult_ = mrNone;
+    session.Run([this] { return modalResult_ != mrNone; }, [this] { modalResult_ = mrCancel; });
+    return modalResult_;
+}
+
+bool TForm::Modal() const {
+    return ModalSession::Running(Widget());
+}
+
+void TForm::Close() {
+    if (Modal()) {
+        modalResult_ = mrCancel;
+        // Let the loop look at the result as soon as the running handler returns.
+        if (auto *d = QAbstractEventDispatcher::instance())
+            d->interrupt();
+    } else if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+    } else {
+        Hide();
+    }
+}
