@@ -14,9 +14,11 @@
 //   error and aborts.
 // When it ends, on every way out, a failure included: the window is hidden, the disabled
 // windows are enabled, and the activation is handed back to the window that had it when
-// the session began, unless another of the program's windows has taken it meanwhile. The
-// window system answers an activation later; the program acts as if it were at once, so
-// that a session that ends meanwhile sees where the activation went.
+// the session began, unless another of the program's windows has taken it meanwhile (and
+// asked for again for a moment while no window of the program has it: a window manager may
+// drop a request that comes while the window above is still going). The window system
+// answers an activation later; the program acts as if it were at once, so that a session
+// that ends meanwhile sees where the activation went.
 
 #include <QPointer>
 #include <QWidget>

@@ -55,7 +55,7 @@ class TestListBox : public QObject {
         freshRun();
         Application->CreateForm(BoxForm);
         BoxForm->Show();
-        QVERIFY(QTest::qWaitForWindowExposed(BoxForm->Widget()));
+        QVERIFY(QTest::qWaitForWindowExposed(BoxForm->Widget(), 20000));
     }
     void cleanup() {
         BoxForm->Hide();

@@ -70,7 +70,7 @@ bool buttonsHidden() {
 // The sheet is the active window, as a desktop makes a window that is shown; only then does
 // hiding the focused "Tisk" hand the focus on.
 void activated() {
-    QVERIFY(QTest::qWaitForWindowActive(Listek->Widget()));
+    QVERIFY(QTest::qWaitForWindowActive(Listek->Widget(), 20000));
     QCOMPARE(QApplication::focusWidget(), Listek->Button1->Widget());
 }
 

@@ -2,6 +2,7 @@
 #include "private_display.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
 
@@ -73,8 +74,9 @@ PrivateDisplay::PrivateDisplay() {
     // No session bus: this display has none of its own, and the machine's is not the test's.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     manager_ = spawn("openbox", {"--sm-disable"});
-    // openbox has taken over once it names itself on the root window.
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    // openbox has taken over once it names itself on the root window: a moment, or many
+    // seconds on a machine busy on every core.
+    for (QDeadlineTimer deadline(45000); !deadline.hasExpired();) {
         QProcess xprop;
         xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
         xprop.waitForFinished(5000);
@@ -88,7 +90,7 @@ PrivateDisplay::PrivateDisplay() {
         }
         ::usleep(25000);
     }
-    error_ = QStringLiteral("openbox did not take over the display");
+    error_ = QStringLiteral("openbox did not take over the display within 45 s");
 }
 
 PrivateDisplay::~PrivateDisplay() {
