@@ -113,13 +113,17 @@ clean:
 # make bench: Release build in build-bench, then the figures (docs/bench.md, docs/bench-load.png).
 # Its own packages (the plot, the Czech locale's sources) are BENCH_PKGS above.
 BENCH_BUILD ?= build-bench
+# Runs per figure (medians of alternated runs); three keep the whole of make bench within
+# about a quarter of an hour.
+BENCH_RUNS  ?= 3
 .PHONY: bench
 bench: deps
 	@$(call need,$(BENCH_PKGS),make bench)
 	@locale -a | grep -qix 'cs_CZ\.cp1250' || $(SUDO) localedef -i cs_CZ -f CP1250 cs_CZ.CP1250
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_bare_qt bench_startup bench_list bench_editor
-	python3 bench/run_bench.py $(BENCH_BUILD)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target pokrmak bench_bare_qt bench_startup bench_list bench_editor
+	python3 bench/run_bench.py $(BENCH_BUILD) --runs $(BENCH_RUNS)
+	python3 bench/run_table.py $(BENCH_BUILD) --runs $(BENCH_RUNS)
 
 # make test-asan: the whole suite again, built with AddressSanitizer and UBSan in
 # build-asan; any report fails it. make test-fuzz: each fuzz target for a fixed number of

@@ -2,6 +2,7 @@
 #include "core/collation.h"
 
 #include "core/codepage.h"
+#include "core/collationtable.h"
 #include "core/parallel.h"
 #include "core/system.h"
 
@@ -11,22 +12,20 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace collation {
 namespace {
 
-// ICU's Czech tailoring at secondary strength: accents count, letter case does not. It is
-// opened by name, so neither LANG nor ICU's default locale can change the order.
+#include "collationtable.inc"
+
+// ICU's Czech tailoring (OpenCzechCollator).
 const UCollator *czech() {
-    static const UCollator *const collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UCollator *c = ucol_open("cs", &status);
-        if (U_FAILURE(status))
-            throw Exception(AnsiString("Czech collation is not available: ") + u_errorName(status));
-        ucol_setStrength(c, UCOL_SECONDARY);
-        return c;
-    }();
+    static const UCollator *const collator = OpenCzechCollator();
+    if (!collator)
+        throw Exception("Czech collation is not available");
     return collator;
 }
 
@@ -57,6 +56,187 @@ int strcoll16(const std::u16string &a, const std::u16string &b) {
                         reinterpret_cast<const UChar *>(b.data()), int32_t(b.size()));
 }
 
+// Our own sort keys, made from the table of ICU's weights (collationtable.h): the lists
+// hold single bytes, so ICU's work per letter (finding the weights, compressing the key)
+// is a table look-up here. A key is the primary weights of the name's units, 01, their
+// secondary weights, then 00; both levels compare as sequences, as ICU compares them.
+// The table built in is taken when the collator is the one it was derived from; else it
+// is derived again, and where it cannot be, ICU makes the keys.
+class OwnTable {
+  public:
+    // Null when there is no table for the collator.
+    static const OwnTable *get() {
+        static const std::unique_ptr<const OwnTable> table = make();
+        return table.get();
+    }
+
+    // The room write needs for a name of `bytes` bytes: its longest key, and the slack of
+    // copying a unit's weights whole.
+    std::size_t maxKeySize(std::size_t bytes) const {
+        return bytes * maxPerByte_ + 4 + sizeof(Unit::primary) + sizeof(Unit::secondary);
+    }
+
+    // Writes the key of `name` at `out`, which has room for maxKeySize (Exact: for the
+    // key's own size; Count: writes nothing); returns the key's size.
+    enum Mode { Fast, Exact, Count };
+    template <Mode M = Fast> std::size_t write(std::string_view name, std::uint8_t *out) const {
+        std::uint8_t *p = out;
+        auto put = [&p](const std::uint8_t *from, std::size_t n, std::size_t whole) {
+            if constexpr (M == Fast)
+                std::memcpy(p, from, whole);
+            else if constexpr (M == Exact)
+                std::memcpy(p, from, n);
+            p += n;
+        };
+        auto putByte = [&p](std::uint8_t b) {
+            if constexpr (M != Count)
+                *p = b;
+            ++p;
+        };
+        const auto *s = reinterpret_cast<const unsigned char *>(name.data());
+        const std::size_t n = name.size();
+        for (std::size_t i = 0; i < n;) {
+            const Unit &u = units_[unitAt(s, n, i)];
+            put(u.primary, u.primaries, sizeof u.primary);
+        }
+        putByte(1);
+        if (common_ == 0) {
+            for (std::size_t i = 0; i < n;) {
+                const Unit &u = units_[unitAt(s, n, i)];
+                put(u.secondary, u.secondaries, sizeof u.secondary);
+            }
+        } else {
+            // Runs of the common secondary, the least of all, shortened to a byte that
+            // orders as the run would: a run ended by a greater weight goes after a longer
+            // one, a run ended by the key's end before it and before every run ended by a
+            // weight. A run of Run commons is one byte between the two kinds.
+            std::size_t run = 0;
+            for (std::size_t i = 0; i < n;) {
+                const Unit &u = units_[unitAt(s, n, i)];
+                for (std::size_t k = 0; k < u.secondaries; ++k) {
+                    const std::uint8_t w = u.secondary[k];
+                    if (w == common_) {
+                        if (++run == Run) {
+                            putByte(Run + 1);
+                            run = 0;
+                        }
+                    } else {
+                        putByte(std::uint8_t(2 * Run + 1 - run));
+                        putByte(w);
+                        run = 0;
+                    }
+                }
+            }
+            putByte(std::uint8_t(1 + run));
+        }
+        putByte(0);
+        return std::size_t(p - out);
+    }
+
+    // The size of the key of `name`.
+    std::size_t size(std::string_view name) const { return write<Count>(name, nullptr); }
+
+  private:
+    using Unit = WeightTable::Unit;
+    // The longest run of common secondaries one key byte stands for.
+    static constexpr std::size_t Run = 127;
+
+    static std::unique_ptr<const OwnTable> make() {
+        try {
+            const UCollator *collator = czech();
+            UVersionInfo version;
+            ucol_getVersion(collator, version);
+            if (BuiltInTable && std::equal(version, version + 4, BuiltInVersion)) {
+                WeightTable table;
+                table.units.assign(BuiltInUnits, BuiltInUnits + BuiltInUnitCount);
+                table.pairs.assign(BuiltInPairs, BuiltInPairs + BuiltInPairCount);
+                table.commonSecondary = BuiltInCommon;
+                return std::make_unique<OwnTable>(table);
+            }
+            if (std::optional<WeightTable> table = DeriveWeightTable(collator))
+                return std::make_unique<OwnTable>(*table);
+        } catch (...) {
+        }
+        return nullptr;
+    }
+
+  public:
+    explicit OwnTable(const WeightTable &table)
+        : units_(table.units), common_(table.commonSecondary) {
+        pairRow_.fill(0);
+        std::size_t widest = 0;
+        for (std::size_t u = 0; u < 256; ++u)
+            widest = std::max(widest, width(units_[u]));
+        for (const WeightTable::Pair &pair : table.pairs) {
+            // A unit of two bytes has the room of two units of one.
+            widest = std::max(widest, (width(units_[pair.unit]) + 1) / 2);
+            std::uint8_t &row = pairRow_[pair.first];
+            if (row == 0) {
+                pairs_.emplace_back();
+                pairs_.back().fill(0);
+                row = std::uint8_t(pairs_.size());
+                if (pairs_.size() > 255)
+                    throw std::length_error("too many contractions");
+            }
+            pairs_[row - 1][pair.second] = pair.unit;
+        }
+        maxPerByte_ = std::max<std::size_t>(widest, 1);
+    }
+
+  private:
+    // What a unit can add to a key: its primaries, and two bytes per secondary.
+    static std::size_t width(const Unit &u) { return u.primaries + 2 * std::size_t(u.secondaries); }
+
+    // The unit starting at s[i]; moves i past it.
+    std::size_t unitAt(const unsigned char *s, std::size_t n, std::size_t &i) const {
+        const unsigned char b = s[i++];
+        const std::uint8_t row = pairRow_[b];
+        if (row != 0 && i < n) {
+            const std::uint16_t unit = pairs_[row - 1][s[i]];
+            if (unit != 0) {
+                ++i;
+                return unit;
+            }
+        }
+        return b;
+    }
+
+    std::vector<Unit> units_;
+    std::uint8_t common_;
+    std::array<std::uint8_t, 256> pairRow_;             // 1 + row in pairs_, or 0
+    std::vector<std::array<std::uint16_t, 256>> pairs_; // the unit of a pair, or 0
+    std::size_t maxPerByte_ = 1;
+};
+
+// Our own key of `name` when there is a table, else ICU's, in `out`.
+void keyOf(std::string_view name, std::string &out, std::u16string &scratch) {
+    if (const OwnTable *own = OwnTable::get()) {
+        if (name.size() < 4096) {
+            out.resize(own->maxKeySize(name.size()));
+            out.resize(own->write(name, reinterpret_cast<std::uint8_t *>(out.data())));
+        } else {
+            out.resize(own->size(name));
+            own->write<OwnTable::Exact>(name, reinterpret_cast<std::uint8_t *>(out.data()));
+        }
+        return;
+    }
+    toUtf16(name, scratch);
+    out.resize(std::max<std::size_t>(out.capacity(), 16));
+    for (;;) {
+        const int32_t length =
+            ucol_getSortKey(czech(), reinterpret_cast<const UChar *>(scratch.data()),
+                            int32_t(scratch.size()), reinterpret_cast<uint8_t *>(out.data()),
+                            int32_t(std::min<std::size_t>(out.size(), INT32_MAX)));
+        if (length <= 0)
+            throw Exception("Sort key not available");
+        if (std::size_t(length) <= out.size()) {
+            out.resize(std::size_t(length)); // with its ending zero, as our own keys
+            return;
+        }
+        out.resize(std::size_t(length));
+    }
+}
+
 // Sort keys one after another, each ended by its zero byte. The memory is not touched
 // before it is written, so a generous first size costs no resident memory; when it is
 // too small after all, it grows by a copy.
@@ -66,13 +246,30 @@ class KeyArena {
         : bytes_(new std::uint8_t[std::max<std::size_t>(capacity, 16)]),
           capacity_(std::max<std::size_t>(capacity, 16)) {}
 
-    // Appends the key of `text`; returns its offset.
-    std::size_t append(const std::u16string &text) {
+    // Appends the key of `name` (our own, or ICU's without a table); returns its offset.
+    std::size_t append(std::string_view name) {
+        if (const OwnTable *own = OwnTable::get()) {
+            if (capacity_ - used_ < own->maxKeySize(name.size())) {
+                // The worst case seldom comes: the key's own size decides.
+                const std::size_t need = own->size(name);
+                if (capacity_ - used_ < need)
+                    grow(used_ + need);
+                if (capacity_ - used_ < own->maxKeySize(name.size())) {
+                    const std::size_t at = used_;
+                    used_ += own->write<OwnTable::Exact>(name, bytes_.get() + used_);
+                    return at;
+                }
+            }
+            const std::size_t at = used_;
+            used_ += own->write(name, bytes_.get() + used_);
+            return at;
+        }
+        toUtf16(name, text_);
         for (;;) {
             const std::size_t room = std::min<std::size_t>(capacity_ - used_, INT32_MAX);
             const int32_t length =
-                ucol_getSortKey(czech(), reinterpret_cast<const UChar *>(text.data()),
-                                int32_t(text.size()), bytes_.get() + used_, int32_t(room));
+                ucol_getSortKey(czech(), reinterpret_cast<const UChar *>(text_.data()),
+                                int32_t(text_.size()), bytes_.get() + used_, int32_t(room));
             if (length <= 0)
                 throw Exception("Sort key not available");
             if (std::size_t(length) <= room) {
@@ -97,11 +294,12 @@ class KeyArena {
 
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::size_t capacity_, used_ = 0;
+    std::u16string text_;
 };
 
 // About what a key takes: a byte per letter, a few per accent, and its level separators.
 std::size_t keyEstimate(std::size_t nameBytes) {
-    return nameBytes + nameBytes / 2 + 8;
+    return 2 * nameBytes + 8;
 }
 
 // Eight key bytes from `key` as one number that orders like them; bytes past the key's
@@ -143,10 +341,11 @@ class KeyTable {
 
 // A stable MSD radix sort of positions by their sort keys. A range of positions whose keys
 // agree so far is ordered by their next key bytes, and every run of equal bytes goes on
-// with the bytes after them. Small ranges take eight key bytes a step: each key's next
-// eight bytes are read once (one memory access, where comparing key tails pairwise takes
-// one per comparison) and ordered in a cache of their own. Large ones, whose cache would
-// cost 32 bytes a position, take one byte a step with a byte a position. Every step keeps
+// with the bytes after them. Ranges take eight key bytes a step: each key's next eight
+// bytes are read once (one memory access, where comparing key tails pairwise takes one
+// per comparison, and a byte a step one per byte) and ordered in a cache of their own.
+// Only huge ones, whose cache costs 32 bytes a position, take one byte a step with a byte
+// a position: names that share long beginnings make the byte steps many. Every step keeps
 // the order of equal keys, and a run whose keys ended is left as it is: its keys are equal
 // and its positions ascending, as they were at the start.
 class RadixSort {
@@ -185,8 +384,8 @@ class RadixSort {
     static constexpr std::size_t SmallRange = 12;
     // Below this, inserting digits costs less than counting their bytes.
     static constexpr std::size_t SmallDigits = 64;
-    // Above this, a range is ordered byte by byte.
-    static constexpr std::size_t WordRange = 2048;
+    // Above this, a range is ordered byte by byte (a cache of 128 MiB).
+    static constexpr std::size_t WordRange = std::size_t(1) << 22;
 
     const std::uint8_t *key(std::size_t at) const { return keys_[items_[at]]; }
 
@@ -331,19 +530,34 @@ constexpr unsigned MinPartShift = 12;
 } // namespace
 
 int Compare(std::string_view a, std::string_view b) {
+    if (OwnTable::get()) {
+        thread_local std::string ka, kb;
+        thread_local std::u16string scratch;
+        keyOf(a, ka, scratch);
+        keyOf(b, kb, scratch);
+        return ka.compare(kb);
+    }
+    return IcuCompare(a, b);
+}
+
+int IcuCompare(std::string_view a, std::string_view b) {
     std::u16string ua, ub;
     toUtf16(a, ua);
     toUtf16(b, ub);
     return strcoll16(ua, ub);
 }
 
+bool OwnKeys() {
+    return OwnTable::get() != nullptr;
+}
+
 Probe::Probe(std::string_view name) {
-    toUtf16(name, text_);
+    keyOf(name, key_, scratch16_);
 }
 
 int Probe::CompareTo(std::string_view other) const {
-    toUtf16(other, scratch_);
-    return strcoll16(text_, scratch_);
+    keyOf(other, scratch_, scratch16_);
+    return key_.compare(scratch_);
 }
 
 Comparer::Comparer(std::size_t longest) {
@@ -358,11 +572,10 @@ int Comparer::operator()(std::string_view a, std::string_view b) const {
 }
 
 std::string SortKey(std::string_view name) {
-    std::u16string text;
-    toUtf16(name, text);
-    KeyArena arena(keyEstimate(name.size()));
-    arena.append(text);
-    return std::string(reinterpret_cast<const char *>(arena.data()), arena.size());
+    std::string key;
+    std::u16string scratch;
+    keyOf(name, key, scratch);
+    return key;
 }
 
 std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, unsigned threads) {
@@ -373,7 +586,8 @@ std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, 
         return {};
     if (threads == 0)
         threads = parallel::UsableCores();
-    czech(); // opened here, not racing in the workers
+    if (!OwnTable::get()) // made here, not racing in the workers
+        czech();
 
     // The keys are built in parts of 2^shift names, about four per thread so that a thread
     // held up by other work leaves its share to the others.
@@ -395,7 +609,6 @@ std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, 
         while (mask < 2 * (to - from))
             mask <<= 1;
         std::vector<std::uint32_t> seen(mask--); // 1 + a position in the part, 0 if empty
-        std::u16string text;
         for (std::size_t i = from; i < to; ++i) {
             std::size_t slot = std::hash<std::string_view>{}(names[i]) & mask;
             while (seen[slot] != 0 && names[from + seen[slot] - 1] != names[i])
@@ -405,8 +618,7 @@ std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, 
                 continue;
             }
             seen[slot] = std::uint32_t(i - from + 1);
-            toUtf16(names[i], text);
-            keys.setOffset(i, arenas[p]->append(text));
+            keys.setOffset(i, arenas[p]->append(names[i]));
         }
         keys.setBase(p, arenas[p]->data());
     });

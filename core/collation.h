@@ -15,6 +15,12 @@ namespace collation {
 // <0 when a goes before b, 0 when they are equal in this order, >0 otherwise.
 int Compare(std::string_view a, std::string_view b);
 
+// The same order from ICU itself, string by string: what our own keys are made to equal.
+int IcuCompare(std::string_view a, std::string_view b);
+// Whether the keys are our own, made from a table of ICU's weights; without one (ICU's
+// data beyond what the table expresses) ICU makes every key.
+bool OwnKeys();
+
 // One name compared against many others (a binary search): it is converted once.
 class Probe {
   public:
@@ -23,8 +29,9 @@ class Probe {
     int CompareTo(std::string_view other) const;
 
   private:
-    std::u16string text_;
-    mutable std::u16string scratch_;
+    std::string key_;
+    mutable std::string scratch_;
+    mutable std::u16string scratch16_;
 };
 
 // Compare for many pairs, its buffers made once: for a sort where memory is short.
@@ -38,7 +45,8 @@ class Comparer {
     mutable std::u16string a_, b_;
 };
 
-// Bytes whose memcmp order is the order of Compare (equal names give equal keys).
+// Bytes whose memcmp order is the order of Compare (equal names give equal keys), ended
+// by their only zero byte.
 std::string SortKey(std::string_view name);
 
 // The positions 0 .. names.size()-1 ordered by Compare; equal names keep their order.

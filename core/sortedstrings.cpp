@@ -2,6 +2,7 @@
 #include "core/sortedstrings.h"
 
 #include "core/collation.h"
+#include "core/loadcache.h"
 #include "core/parallel.h"
 #include "core/textfile.h"
 
@@ -34,15 +35,69 @@ void keepLargeBlocksMapped() {
 }
 } // namespace
 
-std::string_view TSortedStrings::nameAt(std::uint64_t offset) const {
-    const char *p = arena_.get() + offset;
-    std::uint32_t length;
-    std::memcpy(&length, p, sizeof length);
-    return std::string_view(p + sizeof length, length);
+// The names' bytes, each preceded by its length (4 bytes, native order), in the order
+// they were added; entries holds their offsets in list order. A load's bytes are a block
+// that copies share (offsets below baseSize); the names added later are this copy's own
+// (offsets from baseSize on). Deleted names leave holes that are squeezed out once they
+// outweigh the live bytes.
+struct TSortedStrings::Names {
+    std::shared_ptr<const char[]> base;
+    std::size_t baseSize = 0;
+    std::unique_ptr<char[]> arena; // not a vector: a bulk load fills it without zeroing
+    std::size_t arenaSize = 0, arenaCapacity = 0;
+    std::vector<std::uint64_t> entries;
+    std::size_t deadBytes = 0;
+    bool remembered = false;    // by the load cache
+    loadcache::Digest digest{}; // of the bytes a whole load read
+
+    Names() = default;
+    // A copy is made for a change: it shares the loaded block, and has room for a few more
+    // names, so that the change itself does not grow (and copy) the names once more.
+    Names(const Names &other)
+        : base(other.base), baseSize(other.baseSize),
+          arena(new char[other.arenaSize + CopyHeadroom]), arenaSize(other.arenaSize),
+          arenaCapacity(other.arenaSize + CopyHeadroom), deadBytes(other.deadBytes) {
+        entries.reserve(other.entries.size() + CopyHeadroom / 16);
+        entries = other.entries;
+        if (arenaSize > 0)
+            std::memcpy(arena.get(), other.arena.get(), arenaSize);
+    }
+    static constexpr std::size_t CopyHeadroom = 64 * 1024;
+
+    const char *bytesAt(std::uint64_t offset) const {
+        return offset < baseSize ? base.get() + offset : arena.get() + (offset - baseSize);
+    }
+};
+
+TSortedStrings::TSortedStrings() : names_(std::make_shared<Names>()) {}
+
+TSortedStrings::~TSortedStrings() {
+    if (names_ && names_->remembered && names_.use_count() == 1)
+        loadcache::Forget(names_.get());
+}
+
+int TSortedStrings::Count() const {
+    return int(names_->entries.size());
+}
+
+// Shared names are copied before they change (the other lists keep theirs); names of
+// this list alone that the load cache remembers are forgotten there, since they will no
+// longer be what their bytes give. Throws std::bad_alloc when the copy does not fit.
+TSortedStrings::Names &TSortedStrings::own() {
+    if (names_.use_count() > 1) {
+        names_ = std::make_shared<Names>(*names_);
+    } else if (names_->remembered) {
+        loadcache::Forget(names_.get());
+        names_->remembered = false;
+    }
+    return *names_;
 }
 
 std::string_view TSortedStrings::at(std::size_t index) const {
-    return nameAt(entries_[index]);
+    const char *p = names_->bytesAt(names_->entries[index]);
+    std::uint32_t length;
+    std::memcpy(&length, p, sizeof length);
+    return std::string_view(p + sizeof length, length);
 }
 
 std::string_view TSortedStrings::Name(int Index) const {
@@ -86,6 +141,11 @@ void TSortedStrings::EndUpdate() {
 // Everything that can fail is allocated before the list is touched, so a failed insertion
 // leaves the list as it was.
 void TSortedStrings::insertAt(std::size_t position, std::string_view name) {
+    Names &d = own();
+    auto &arena_ = d.arena;
+    auto &arenaSize_ = d.arenaSize;
+    auto &arenaCapacity_ = d.arenaCapacity;
+    auto &entries_ = d.entries;
     const std::uint32_t length = std::uint32_t(name.size());
     const std::size_t need = arenaSize_ + sizeof length + name.size();
     if (need > arenaCapacity_) {
@@ -102,16 +162,17 @@ void TSortedStrings::insertAt(std::size_t position, std::string_view name) {
     std::memcpy(arena_.get() + offset, &length, sizeof length);
     std::memcpy(arena_.get() + offset + sizeof length, name.data(), name.size());
     arenaSize_ = need;
-    entries_.insert(entries_.begin() + std::ptrdiff_t(position), offset);
+    const std::uint64_t entry = d.baseSize + offset;
+    entries_.insert(entries_.begin() + std::ptrdiff_t(position), entry);
 }
 
 int TSortedStrings::Add(const AnsiString &S) {
-    if (entries_.size() >= std::size_t(capacityLimit_) || S.size() > UINT32_MAX)
+    if (names_->entries.size() >= std::size_t(capacityLimit_) || S.size() > UINT32_MAX)
         unableToInsert();
     try {
         // The first name that goes after S, so S follows the names equal to it.
         collation::Probe probe(S);
-        std::size_t lo = 0, hi = entries_.size();
+        std::size_t lo = 0, hi = names_->entries.size();
         while (lo < hi) {
             std::size_t mid = lo + (hi - lo) / 2;
             if (probe.CompareTo(at(mid)) < 0)
@@ -132,14 +193,34 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
     readFrom_.clear();
     stamp_ = textfile::FileStamp{};
     try {
-        textfile::FileStamp seen;
+        // Looked at before its bytes are read, so that a change meanwhile shows at the save.
+        textfile::FileStamp seen = textfile::LookAt(FileName);
+        if (std::shared_ptr<Names> earlier =
+                seen.Known ? std::static_pointer_cast<Names>(loadcache::FindFile(FileName))
+                           : nullptr;
+            earlier && earlier->entries.size() <= std::size_t(capacityLimit_)) {
+            if (earlier != names_) {
+                BeginUpdate();
+                Clear();
+                names_ = std::move(earlier);
+                reset();
+                EndUpdate();
+            }
+            // The bytes are those of the earlier load, whose digest the names keep.
+            seen.Digest = names_->digest;
+            readFrom_ = FileName;
+            stamp_ = seen;
+            edited_ = false;
+            return;
+        }
         std::string text;
         try {
+            // Read first: a file that cannot be opened or read leaves the list untouched.
             text = textfile::ReadWholeFile(FileName, &seen);
         } catch (const EFOpenError &) {
             // A missing file is remembered as missing: one that appears meanwhile is
             // another program's.
-            if (seen.Known) {
+            if (seen.Known && !seen.Existed) {
                 readFrom_ = FileName;
                 stamp_ = seen;
                 edited_ = false;
@@ -150,6 +231,11 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
         // The text ends at a zero byte: what follows it is not in the list.
         if (!text.empty() && text.back() == '\0')
             throw EReadError("Stream read error");
+        // Only a whole load is remembered: a capacity limit that stopped it depends on the
+        // list, not on the bytes.
+        names_->remembered = true;
+        names_->digest = seen.Digest;
+        loadcache::Remember(seen.Digest, text.size(), names_);
         readFrom_ = FileName;
         stamp_ = seen;
         edited_ = false;
@@ -171,7 +257,7 @@ void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
     std::string text;
     try {
         std::size_t total = 0;
-        for (std::size_t i = 0; i < entries_.size(); ++i)
+        for (std::size_t i = 0; i < names_->entries.size(); ++i)
             total += at(i).size() + 2;
         text.resize(total);
     } catch (const std::bad_alloc &) {
@@ -180,7 +266,7 @@ void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
         throw EOutOfMemory("Out of memory");
     }
     char *p = text.data();
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (std::size_t i = 0; i < names_->entries.size(); ++i) {
         const std::string_view name = at(i);
         std::memcpy(p, name.data(), name.size());
         p += name.size();
@@ -194,21 +280,36 @@ void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
 void TSortedStrings::Delete(int Index) {
     if (Index < 0 || Index >= Count())
         return;
-    deadBytes_ += sizeof(std::uint32_t) + at(std::size_t(Index)).size();
-    entries_.erase(entries_.begin() + Index);
+    Names *d;
+    try {
+        d = &own();
+    } catch (const std::bad_alloc &) {
+        throw EOutOfMemory("Out of memory");
+    }
+    d->deadBytes += sizeof(std::uint32_t) + at(std::size_t(Index)).size();
+    d->entries.erase(d->entries.begin() + Index);
     compactIfWasteful();
     changed(&TStringsObserver::StringRemoved, Index);
 }
 
 void TSortedStrings::compactIfWasteful() {
-    if (deadBytes_ < CompactionFloor || deadBytes_ < arenaSize_ / 2)
+    Names &d = *names_; // its own already: a deletion came first
+    auto &arena_ = d.arena;
+    auto &arenaSize_ = d.arenaSize;
+    auto &arenaCapacity_ = d.arenaCapacity;
+    auto &entries_ = d.entries;
+    auto &deadBytes_ = d.deadBytes;
+    const std::size_t total = d.baseSize + arenaSize_;
+    if (deadBytes_ < CompactionFloor || deadBytes_ < total / 2)
         return;
     try {
-        const std::size_t live = arenaSize_ - deadBytes_;
-        std::unique_ptr<char[]> packed(new char[live]);
+        // All live names into one arena of this list's own (the shared block stays with
+        // the lists that still hold it).
+        const std::size_t live = total - deadBytes_;
+        std::unique_ptr<char[]> packed(new char[std::max<std::size_t>(live, 1)]);
         std::size_t used = 0;
         for (auto &offset : entries_) {
-            const char *p = arena_.get() + offset;
+            const char *p = d.bytesAt(offset);
             std::uint32_t length;
             std::memcpy(&length, p, sizeof length);
             std::memcpy(packed.get() + used, p, sizeof length + length);
@@ -217,6 +318,8 @@ void TSortedStrings::compactIfWasteful() {
         }
         arena_ = std::move(packed);
         arenaSize_ = arenaCapacity_ = live;
+        d.base.reset();
+        d.baseSize = 0;
         deadBytes_ = 0;
     } catch (const std::bad_alloc &) {
         // Only a saving was lost; the holes stay until the next try.
@@ -224,13 +327,12 @@ void TSortedStrings::compactIfWasteful() {
 }
 
 void TSortedStrings::Clear() {
-    if (entries_.empty() && arenaSize_ == 0)
+    if (names_->entries.empty() && names_->arenaSize == 0 && names_->baseSize == 0)
         return;
-    // Swapping with an empty vector gives the memory back, which clear() would keep.
-    arena_.reset();
-    arenaSize_ = arenaCapacity_ = 0;
-    std::vector<std::uint64_t>().swap(entries_);
-    deadBytes_ = 0;
+    // New empty names give the memory back (unless another list holds them).
+    if (names_->remembered && names_.use_count() == 1)
+        loadcache::Forget(names_.get());
+    names_ = std::make_shared<Names>();
     reset();
 }
 
@@ -243,7 +345,7 @@ std::size_t TSortedStrings::loadWithLittleMemory(std::span<const std::string_vie
     std::size_t taken = 0, longest = 0;
     try {
         for (auto name : names) {
-            insertAt(entries_.size(), name);
+            insertAt(names_->entries.size(), name);
             longest = std::max(longest, name.size());
             ++taken;
         }
@@ -251,10 +353,18 @@ std::size_t TSortedStrings::loadWithLittleMemory(std::span<const std::string_vie
     }
     try {
         const collation::Comparer compare(longest);
-        std::sort(entries_.begin(), entries_.end(), [&](std::uint64_t a, std::uint64_t b) {
-            const int order = compare(nameAt(a), nameAt(b));
-            return order < 0 || (order == 0 && a < b);
-        });
+        const Names &d = *names_;
+        const auto nameAt = [&d](std::uint64_t offset) {
+            const char *p = d.bytesAt(offset);
+            std::uint32_t length;
+            std::memcpy(&length, p, sizeof length);
+            return std::string_view(p + sizeof length, length);
+        };
+        std::sort(names_->entries.begin(), names_->entries.end(),
+                  [&](std::uint64_t a, std::uint64_t b) {
+                      const int order = compare(nameAt(a), nameAt(b));
+                      return order < 0 || (order == 0 && a < b);
+                  });
     } catch (const std::bad_alloc &) {
         // Not even room to compare: an unsorted list is no list.
         Clear();
@@ -327,10 +437,11 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
                     at += sizeof length + name.size();
                 }
             });
-            arena_ = std::move(arena);
-            arenaSize_ = arenaCapacity_ = total;
-            entries_.swap(entries);
-            deadBytes_ = 0;
+            Names &d = *names_; // new and empty: Clear came first
+            d.base = std::shared_ptr<const char[]>(arena.release());
+            d.baseSize = total;
+            d.entries.swap(entries);
+            d.deadBytes = 0;
             reset();
         } catch (const std::bad_alloc &) {
             // The sort keys did not fit: the names are taken in the file's order as far as

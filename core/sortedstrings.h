@@ -2,7 +2,8 @@
 #pragma once
 // The item list of a sorted list box: names kept in Czech ascending order (collation.h),
 // a new name after the names equal to it. The list box's view reads the names from here;
-// there is no second copy of them.
+// there is no second copy of them. Lists loaded from equal bytes share their names until
+// one of them changes (loadcache.h).
 
 #include "core/classes.h"
 #include "core/textfile.h"
@@ -25,11 +26,12 @@ class TStringsObserver {
 
 class TSortedStrings : public TStrings {
   public:
-    TSortedStrings() = default;
+    TSortedStrings();
+    ~TSortedStrings() override;
     TSortedStrings(const TSortedStrings &) = delete;
     TSortedStrings &operator=(const TSortedStrings &) = delete;
 
-    int Count() const override { return int(entries_.size()); }
+    int Count() const override;
     AnsiString Strings(int Index) const override;
     // EStringListError "Unable to insert a line" when the list cannot take another name
     // (the capacity limit, or memory); the list is then unchanged.
@@ -38,11 +40,11 @@ class TSortedStrings : public TStrings {
     void Clear() override;
     void BeginUpdate() override;
     void EndUpdate() override;
-    // As TStrings::LoadFromFile. A file that is there but could not be read whole (no
-    // right to read it, or the load stopped part way) is remembered: the list then holds
-    // none or only some of its names, and SaveToFile refuses to write it over that file.
-    // A zero byte ends the text: the names before it load, and the file counts as not
-    // read whole.
+    // As TStrings::LoadFromFile; bytes equal to those of an earlier load whose names a
+    // list still holds give those names, shared. A file that is there but could not be read whole
+    // (no right to read it, or the load stopped part way) is remembered: the list then holds none
+    // or only some of its names, and SaveToFile refuses to write it over that file. A zero byte
+    // ends the text: the names before it load, and the file counts as not read whole.
     void LoadFromFile(const AnsiString &FileName) override;
     // The same bytes as TStrings::SaveToFile, built at their exact size straight from the
     // names: a million names would otherwise cost a string copy each and a growing buffer.
@@ -66,22 +68,17 @@ class TSortedStrings : public TStrings {
     void AssignLines(const std::vector<std::string_view> &lines) override;
 
   private:
+    struct Names;
+    // The names to change: a copy of their own first when they are shared.
+    Names &own();
     std::string_view at(std::size_t index) const;
-    std::string_view nameAt(std::uint64_t offset) const;
     void insertAt(std::size_t position, std::string_view name);
     std::size_t loadWithLittleMemory(std::span<const std::string_view> names);
     void compactIfWasteful();
     void changed(void (TStringsObserver::*what)(int), int index);
     void reset();
 
-    // The names' bytes, each preceded by its length (4 bytes, native order), in the order
-    // they were added; entries_ holds their offsets in list order. Deleted names leave
-    // holes that are squeezed out once they outweigh the live bytes.
-    std::unique_ptr<char[]> arena_; // not a vector: a bulk load fills it without zeroing
-    std::size_t arenaSize_ = 0, arenaCapacity_ = 0;
-    std::vector<std::uint64_t> entries_;
-    std::size_t deadBytes_ = 0;
-
+    std::shared_ptr<Names> names_;
     AnsiString notReadWhole_; // the file whose load failed while it was there
     // The file the list was last read from or saved to, what it was then, and whether the
     // list changed since.

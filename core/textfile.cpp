@@ -4,10 +4,7 @@
 // and permission bits must survive, and the write bits must be checked by hand for root.
 #include "core/textfile.h"
 
-#include "core/parallel.h"
-
-#include <QByteArrayView>
-#include <QCryptographicHash>
+#include "core/loadcache.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -129,34 +126,6 @@ std::int64_t now() {
     return nanoseconds(t);
 }
 
-// The digest of a file's bytes: BLAKE2b of each 4 MiB piece, on all cores, and of those
-// digests in turn, so that a million names cost a few milliseconds.
-constexpr std::size_t DigestPiece = std::size_t(4) << 20;
-
-std::array<unsigned char, 32> digestOf(std::string_view bytes) {
-    const std::size_t pieces =
-        std::max<std::size_t>(1, (bytes.size() + DigestPiece - 1) / DigestPiece);
-    std::vector<QByteArray> parts(pieces);
-    parallel::For(pieces, std::min<unsigned>(unsigned(pieces), parallel::UsableCores()),
-                  [&](std::size_t p) {
-                      const std::string_view piece =
-                          bytes.substr(std::min(bytes.size(), p * DigestPiece), DigestPiece);
-                      QCryptographicHash h(QCryptographicHash::Blake2b_256);
-                      h.addData(QByteArrayView(piece.data(), qsizetype(piece.size())));
-                      parts[p] = h.result();
-                  });
-    QCryptographicHash whole(QCryptographicHash::Blake2b_256);
-    const std::uint64_t size = bytes.size();
-    whole.addData(QByteArrayView(reinterpret_cast<const char *>(&size), sizeof size));
-    for (const QByteArray &part : parts)
-        whole.addData(part);
-    const QByteArray result = whole.result();
-    std::array<unsigned char, 32> digest{};
-    std::memcpy(digest.data(), result.constData(),
-                std::min<std::size_t>(digest.size(), std::size_t(result.size())));
-    return digest;
-}
-
 void describe(FileStamp &stamp, const struct stat &st, std::string_view bytes,
               std::int64_t seenAt) {
     stamp.Known = stamp.Existed = true;
@@ -166,7 +135,7 @@ void describe(FileStamp &stamp, const struct stat &st, std::string_view bytes,
     stamp.Modified = nanoseconds(st.st_mtim);
     stamp.Changed = nanoseconds(st.st_ctim);
     stamp.SeenAt = seenAt;
-    stamp.Digest = digestOf(bytes);
+    stamp.Digest = loadcache::DigestOf(bytes);
 }
 
 std::string readAll(int fd, const struct stat &st);
@@ -190,7 +159,7 @@ bool changedOnDisk(const std::string &target, const FileStamp &stamp) {
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return true;
     const std::string bytes = readAll(file.get(), st);
-    return bytes.find('\0') != std::string::npos || digestOf(bytes) != stamp.Digest;
+    return bytes.find('\0') != std::string::npos || loadcache::DigestOf(bytes) != stamp.Digest;
 }
 
 [[noreturn]] void changedSinceRead(const AnsiString &FileName) {
@@ -427,6 +396,25 @@ bool FileExists(const AnsiString &FileName) {
     if (::stat(path.c_str(), &st) == 0)
         return S_ISREG(st.st_mode);
     return errno != ENOENT && errno != ENOTDIR;
+}
+
+FileStamp LookAt(const AnsiString &FileName) {
+    FileStamp stamp;
+    std::string path = systemName(FileName);
+    if (!followLinks(path))
+        return stamp;
+    const std::int64_t seenAt = now();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return stamp;
+    stamp.Known = stamp.Existed = true;
+    stamp.Device = st.st_dev;
+    stamp.Inode = st.st_ino;
+    stamp.Size = std::uint64_t(st.st_size);
+    stamp.Modified = nanoseconds(st.st_mtim);
+    stamp.Changed = nanoseconds(st.st_ctim);
+    stamp.SeenAt = seenAt;
+    return stamp;
 }
 
 bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp) {

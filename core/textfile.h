@@ -20,7 +20,7 @@ struct FileStamp {
     std::uint64_t Device = 0, Inode = 0, Size = 0;
     std::int64_t Modified = 0, Changed = 0; // nanoseconds since the epoch
     std::int64_t SeenAt = 0;                // when it was looked at, on the same clock
-    std::array<unsigned char, 32> Digest{};
+    std::array<std::uint8_t, 32> Digest{};  // loadcache::DigestOf
 };
 
 // The bytes of a file, read in pieces as they come (a sparse file's size says nothing of
@@ -36,6 +36,11 @@ std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp = nullptr
 // look at. A folder or a device is no file, and neither is a dangling link, whose target
 // is what a load reads and a save creates, nor a link the process may not follow.
 bool FileExists(const AnsiString &FileName);
+
+// The stamp of the regular file at FileName without its digest, for a load that gets its
+// bytes' digest elsewhere; not Known when there is no such file or its links may not be
+// followed.
+FileStamp LookAt(const AnsiString &FileName);
 
 // Whether the file at FileName is no longer the one `stamp` describes: there or missing
 // as it was, and with the same bytes.

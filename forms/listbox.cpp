@@ -43,6 +43,14 @@ class NamesModel : public QAbstractListModel {
 
     int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : rows_; }
 
+    // Qt's list view asks for the index of every row when it lays them out again after an
+    // insertion or deletion; the inherited one checks each through rowCount and
+    // columnCount, a third of that walk.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override {
+        return row >= 0 && row < rows_ && column == 0 && !parent.isValid() ? createIndex(row, 0)
+                                                                           : QModelIndex();
+    }
+
     // The row of the list that a row of the view stands for. Between a begin and its end
     // call the view still sees the rows as they were before the change.
     int listRow(int row) const {
@@ -131,7 +139,24 @@ class ListView : public QListView {
         return rows.isEmpty() ? -1 : rows.first().row();
     }
 
+    // Qt lays out every row of the list before it paints (a million rows take tens of
+    // ms); a view not on screen, on a tab not shown, waits until it is shown, so that
+    // opening the editor lays out only the list on its open tab.
+    void doItemsLayout() override {
+        if (!isVisible()) {
+            layoutPending_ = true;
+            return;
+        }
+        layoutPending_ = false;
+        QListView::doItemsLayout();
+    }
+
   protected:
+    void showEvent(QShowEvent *e) override {
+        if (layoutPending_)
+            doItemsLayout();
+        QListView::showEvent(e);
+    }
     template <class Step> void byUser(Step step) {
         const int before = selectedRow();
         step();
@@ -155,6 +180,9 @@ class ListView : public QListView {
         if (selected >= start && selected <= end)
             selectionModel()->clearSelection();
     }
+
+  private:
+    bool layoutPending_ = false;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Czech order of names and the parallel stable sort built on it.
 
+#include "core/codepage.h"
 #include "core/collation.h"
 #include "core/system.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace {
 int sign(int v) {
@@ -99,6 +101,81 @@ std::vector<std::string> trickyNames(const std::string &kind, std::size_t n) {
     }
     std::shuffle(out.begin(), out.end(), rnd);
     return out;
+}
+
+std::string hex(std::string_view s) {
+    std::string out;
+    char b[4];
+    for (unsigned char c : s) {
+        std::snprintf(b, sizeof b, "%02x ", c);
+        out += b;
+    }
+    return out.empty() ? "(empty)" : out;
+}
+
+// Where our own order and ICU's part, or empty.
+std::string disagreement(std::string_view a, std::string_view b) {
+    const int icu = sign(collation::IcuCompare(a, b));
+    const int own = sign(collation::Compare(a, b));
+    const int key = sign(collation::SortKey(a).compare(collation::SortKey(b)));
+    if (own == icu && key == icu)
+        return {};
+    return "[" + hex(a) + "] vs [" + hex(b) + "]: ICU " + std::to_string(icu) + ", Compare " +
+           std::to_string(own) + ", keys " + std::to_string(key);
+}
+
+// The bytes where a table of weights could go wrong, to be drawn more often than others:
+// c and h in all cases (the contraction), accented letters, capitals, blanks, the
+// undefined bytes, controls, the spacing accents and the bytes that stand for several
+// letters.
+const std::string &trickyBytes() {
+    static const std::string bytes = [] {
+        std::string b = "cChHaAeEzZsSrRiIyYdDnNtTuUoO -'.,0129";
+        b += Utf8ToAnsi("áÁčČďĎéÉěĚíÍňŇóÓřŘšŠťŤúÚůŮýÝžŽäÄöÖüÜłŁßľĽĺĹŕŔ…‰™€„“");
+        b += std::string("\x81\x83\x88\x90\x98\x00\x01\x09\x0a\x0d\x1f\x7f", 12);
+        b += "\xa0\xad\xa1\xa2\xb4\xa8\xb8\xbd\xff\xb2\xb7\xb0\x96\x97";
+        return b;
+    }();
+    return bytes;
+}
+
+std::string randomName(std::mt19937 &rnd) {
+    const std::string &tricky = trickyBytes();
+    // Now and then a long one: runs of more than a hundred common accents are shortened
+    // in a key in more than one step.
+    std::string s(rnd() % 100 ? rnd() % 9 : 120 + rnd() % 200, '\0');
+    for (char &c : s)
+        c = rnd() % 4 ? tricky[rnd() % tricky.size()] : char(rnd() % 256);
+    return s;
+}
+
+// A second name near the first: most random pairs differ at their first byte, which
+// proves little; these differ in one place, in case only, or by an ending.
+std::string neighbour(const std::string &a, std::mt19937 &rnd) {
+    std::string b = a;
+    const std::string &tricky = trickyBytes();
+    switch (rnd() % 5) {
+    case 0:
+        return randomName(rnd);
+    case 1:
+        if (!b.empty())
+            b[rnd() % b.size()] = tricky[rnd() % tricky.size()];
+        return b;
+    case 2:
+        for (char &c : b) {
+            const char32_t ch = cp1250::toUnicode(static_cast<unsigned char>(c));
+            const int upper = cp1250::fromUnicode(QChar::toUpper(ch));
+            if (ch != 0 && upper > 0 && rnd() % 2)
+                c = char(upper);
+        }
+        return b;
+    case 3:
+        return b + tricky[rnd() % tricky.size()];
+    default:
+        if (!b.empty())
+            b.erase(rnd() % b.size(), 1);
+        return b + randomName(rnd).substr(0, 2);
+    }
 }
 } // namespace
 
@@ -229,6 +306,56 @@ class TestCollation : public QObject {
                                      .arg(*diff.first)
                                      .arg(*diff.second)));
         }
+    }
+
+    // Our own keys against ICU for every pair of names of up to two bytes. The names are
+    // sorted by ICU's comparison; since both orders are total preorders, every pair of
+    // names agrees when each name agrees with the next one, and the parallel sort on our
+    // keys gives ICU's order exactly.
+    void ownKeysEqualIcuOnShortNames() {
+        QVERIFY2(collation::OwnKeys(), "the table of ICU's weights could not be made");
+        std::vector<std::string> names{""};
+        for (int a = 0; a < 256; ++a) {
+            names.push_back(std::string(1, char(a)));
+            for (int b = 0; b < 256; ++b)
+                names.push_back(std::string{char(a), char(b)});
+        }
+        std::vector<std::uint32_t> order(names.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+            return collation::IcuCompare(names[x], names[y]) < 0;
+        });
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            const std::string why = disagreement(names[order[i - 1]], names[order[i]]);
+            if (!why.empty())
+                QFAIL(why.c_str());
+        }
+        const std::vector<std::string_view> input(names.begin(), names.end());
+        for (unsigned threads : {1u, 0u})
+            QVERIFY(collation::StableOrder(input, threads) == order);
+    }
+
+    // Ten million random pairs, drawn mostly from the bytes where a table could go wrong,
+    // on a few threads.
+    void ownKeysEqualIcuOnRandomPairs() {
+        QVERIFY2(collation::OwnKeys(), "the table of ICU's weights could not be made");
+        constexpr unsigned Threads = 4;
+        constexpr std::size_t Pairs = 10'000'000;
+        std::vector<std::string> failures(Threads);
+        std::vector<std::thread> workers;
+        for (unsigned t = 0; t < Threads; ++t)
+            workers.emplace_back([t, &failures] {
+                std::mt19937 rnd(1000 + t);
+                for (std::size_t i = 0; i < Pairs / Threads && failures[t].empty(); ++i) {
+                    const std::string a = randomName(rnd), b = neighbour(a, rnd);
+                    failures[t] = disagreement(a, b);
+                }
+            });
+        for (auto &w : workers)
+            w.join();
+        for (const std::string &why : failures)
+            if (!why.empty())
+                QFAIL(why.c_str());
     }
 
   private:

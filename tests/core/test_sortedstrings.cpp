@@ -6,8 +6,12 @@
 
 #include <QTest>
 
+#include <QFile>
+
 #include <algorithm>
 #include <random>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 std::vector<std::string> names(const TStrings &list) {
@@ -228,6 +232,98 @@ class TestSortedStrings : public QObject {
         list.SetText("c\r\nb\r\na\r\n");
         QCOMPARE(view.events, std::vector<std::string>{"reset"});
         QCOMPARE(names(list), (std::vector<std::string>{"a", "b", "c"}));
+    }
+
+    // Lists loaded from the same bytes share one copy of the names; whichever changes is
+    // copied first, by each kind of change, and the others keep their names.
+    void sharedLoadCopiedBeforeChange_data() {
+        QTest::addColumn<QString>("change");
+        for (const char *c : {"add", "delete", "clear", "set text", "many deletes"})
+            QTest::newRow(c) << c;
+    }
+    void sharedLoadCopiedBeforeChange() {
+        QFETCH(QString, change);
+        const std::string text = shuffledFile(5000, 3);
+        writeFile("shared.txt", text);
+        TSortedStrings first, second, third;
+        first.LoadFromFile("shared.txt");
+        second.LoadFromFile("shared.txt");
+        third.LoadFromFile("shared.txt");
+        const std::vector<std::string> loaded = names(first);
+        QCOMPARE(loaded.size(), std::size_t(5000));
+        QVERIFY2(first.Name(0).data() == second.Name(0).data(), "the loads were not shared");
+
+        Recorder view;
+        second.SetObserver(&view);
+        if (change == "add")
+            second.Add("nový");
+        else if (change == "delete")
+            second.Delete(7);
+        else if (change == "clear")
+            second.Clear();
+        else if (change == "set text")
+            second.SetText("x\r\n");
+        else
+            for (int i = 0; i < 4000; ++i) // enough to squeeze the holes out
+                second.Delete(0);
+        QVERIFY(names(second) != loaded);
+        QCOMPARE(names(first), loaded);
+        QCOMPARE(names(third), loaded);
+        QVERIFY(!view.events.empty());
+
+        // A load after the change still gives the file's names, whichever list it goes to.
+        TSortedStrings fourth;
+        fourth.LoadFromFile("shared.txt");
+        QCOMPARE(names(fourth), loaded);
+        second.LoadFromFile("shared.txt");
+        QCOMPARE(names(second), loaded);
+    }
+
+    // A list changed in place while it alone held the loaded names is no longer what the
+    // file gives: a later load must not take it.
+    void changedSoleHolderIsNotTaken() {
+        writeFile("sole.txt", "b\r\na\r\n");
+        TSortedStrings first;
+        first.LoadFromFile("sole.txt");
+        first.Add("c");
+        TSortedStrings second;
+        second.LoadFromFile("sole.txt");
+        QCOMPARE(names(second), (std::vector<std::string>{"a", "b"}));
+        QCOMPARE(names(first), (std::vector<std::string>{"a", "b", "c"}));
+    }
+
+    // A file changed since an earlier load is read again, even with the same size and
+    // the same time of change; and a load stopped by a capacity limit is never shared.
+    void changedFileIsNeverTakenFromEarlierLoad() {
+        writeFile("changed.txt", "alfa\r\nbeta\r\n");
+        TSortedStrings first;
+        first.LoadFromFile("changed.txt");
+        struct stat before;
+        QCOMPARE(stat("changed.txt", &before), 0);
+        writeFile("changed.txt", "alfa\r\nbeto\r\n");
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(utimensat(AT_FDCWD, "changed.txt", times, 0), 0);
+        TSortedStrings second;
+        second.LoadFromFile("changed.txt");
+        QCOMPARE(names(second), (std::vector<std::string>{"alfa", "beto"}));
+        QCOMPARE(names(first), (std::vector<std::string>{"alfa", "beta"}));
+
+        TSortedStrings limited;
+        limited.SetCapacityLimit(1);
+        QVERIFY_THROWS_EXCEPTION(EStringListError, limited.LoadFromFile("changed.txt"));
+        TSortedStrings whole;
+        whole.LoadFromFile("changed.txt");
+        QCOMPARE(names(whole), (std::vector<std::string>{"alfa", "beto"}));
+        limited.SetCapacityLimit(5);
+        limited.LoadFromFile("changed.txt");
+        QCOMPARE(names(limited), (std::vector<std::string>{"alfa", "beto"}));
+    }
+
+  private:
+    static void writeFile(const char *name, const std::string &bytes) {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
     }
 };
 

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What earlier loads of list files gave, found by the bytes read: a load of bytes equal
+// to an earlier load's takes that load's sorted names, shared, instead of sorting them
+// again and keeping a second copy. The names stay shared until a list changes them (the
+// list copies them first), and an entry lives only while some list holds its names.
+// Equal bytes are told by a strong hash of all of them, never by size or time.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace loadcache {
+
+using Digest = std::array<std::uint8_t, 32>;
+
+// The hash of `bytes`: BLAKE2b of each MiB on all cores, then of their hashes and the
+// length.
+Digest DigestOf(std::string_view bytes);
+
+// The names an earlier load of the file's present bytes left, while a list holds them;
+// null otherwise, or when the file cannot be read (the load then reports why). The bytes
+// are read in pieces on all cores, without a copy of the whole file: a file whose size
+// no remembered load had is not read at all.
+std::shared_ptr<void> FindFile(const std::string &fileName);
+// Remembers the names a load of `bytes` gave.
+void Remember(std::string_view bytes, const std::shared_ptr<void> &names);
+// The same, for bytes whose digest (DigestOf) and size the load has already.
+void Remember(const Digest &digest, std::uint64_t size, const std::shared_ptr<void> &names);
+// Forgets `names`, which their only holder is about to change.
+void Forget(const void *names);
+
+} // namespace loadcache
