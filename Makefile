@@ -83,7 +83,9 @@ test: build test-deps
 	$(MAKE) --no-print-directory test-asan test-fuzz
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-install: build
+# Only the program is installed, so only the program is built.
+install: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target pokrmak
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Debian package, built by the book (debian/, dpkg-buildpackage: the distribution's
