@@ -8,12 +8,13 @@ libatspi binds to the first bus it sees, so start the session before importing p
 """
 
 import codecs
-import ctypes
 import fcntl
+import ctypes
 import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import threading
@@ -76,6 +77,15 @@ def _try_lock(f):
         fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
         return True
     except BlockingIOError:
+        return False
+
+
+def _try_bind(sock, name):
+    """Takes the abstract socket name, which one process at a time can hold."""
+    try:
+        sock.bind(name)
+        return True
+    except OSError:
         return False
 
 
@@ -163,12 +173,22 @@ class DesktopSession:
 
     def _start_orca(self):
         # Orca ends every other Orca of the same user as it starts (--replace, and without it
-        # it refuses to start): sessions of one user take turns, so suites run side by side
-        # do not end each other's screen reader.
-        self._orca_lock = open(os.path.join(tempfile.gettempdir(),
-                                            f"pokrmak-orca-{os.getuid()}.lock"), "w")
-        _wait_for("the other screen-reader session to end", lambda: _try_lock(self._orca_lock),
-                  timeout=ORCA_TURN_SECONDS)
+        # it refuses to start), whatever its file system: sessions of one user take turns, so
+        # suites run side by side do not end each other's screen reader. The turn is an
+        # abstract socket's name, which a suite in another root folder (a chroot) or with
+        # another TMPDIR shares, as it shares the processes Orca looks for; the kernel frees
+        # it when its holder ends, however it ends. The lock file taken first is the turn as
+        # older checkouts of this suite take it.
+        self._orca_file_lock = open(os.path.join(tempfile.gettempdir(),
+                                                 f"pokrmak-orca-{os.getuid()}.lock"), "w")
+        self._orca_lock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        name = f"\0pokrmak-orca-turn-{os.getuid()}"
+        deadline = time.monotonic() + ORCA_TURN_SECONDS
+        _wait_for("the other screen-reader session to end",
+                  lambda: _try_lock(self._orca_file_lock), timeout=ORCA_TURN_SECONDS)
+        _wait_for("the other screen-reader session to end",
+                  lambda: _try_bind(self._orca_lock, name),
+                  timeout=max(1, deadline - time.monotonic()))
         # Orca writes its debug file through a buffer, at once only to a terminal: so the
         # file is a pseudo-terminal that a thread reads as it comes.
         master, self._orca_tty = os.openpty()
@@ -258,8 +278,9 @@ class DesktopSession:
                     proc.wait()
         if self.orca:
             os.close(self._orca_tty)
-        if getattr(self, "_orca_lock", None):
-            self._orca_lock.close()
+        for lock in ("_orca_lock", "_orca_file_lock"):
+            if getattr(self, lock, None):
+                getattr(self, lock).close()
         for proc in (self.bus, self.xvfb):
             if proc and proc.poll() is None:
                 proc.terminate()

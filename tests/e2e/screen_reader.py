@@ -43,8 +43,17 @@ class WithScreenReader(Journey):
                     self.said += i + 1
                     return True
             return False
-        self.user.wait(f"Orca to say {want!r}; it said {self.session.spoken()[self.said:]}",
-                       probe)
+        from screen_user import JourneyFailure
+        try:
+            self.user.wait(f"Orca to say {want!r}; it said {self.session.spoken()[self.said:]}",
+                           probe)
+        except JourneyFailure as failure:
+            status = self.session.orca.poll()
+            if status is None:
+                raise
+            raise JourneyFailure(f"{failure}\nOrca itself had ended (status {status}): another "
+                                 "Orca of this user, not in this suite's turns, ends it as it "
+                                 "starts") from None
 
     def activate(self, window, name):
         """Presses the push button by the screen reader's action, as its user does."""
