@@ -5,6 +5,7 @@
 
 #include "failure.h"
 #include "formwindow.h"
+#include "modal.h"
 #include "printing.h"
 #include "widgets.h"
 
@@ -91,6 +92,7 @@ void TApplication::Terminate() {
             if (Application != self || self->generation_ != generation)
                 return;
             self->terminated_ = true;
+            ModalSession::UpdateAll();
             if (auto *d = QAbstractEventDispatcher::instance())
                 d->interrupt();
         },

@@ -205,9 +205,8 @@ bool TForm::Modal() const {
 void TForm::Close() {
     if (Modal()) {
         modalResult_ = mrCancel;
-        // Let the loop look at the result as soon as the running handler returns.
-        if (auto *d = QAbstractEventDispatcher::instance())
-            d->interrupt();
+        // The session ends its loop once the running handler returns.
+        ModalSession::Update(Widget());
     } else if (Application && Application->MainForm() == this) {
         Application->Terminate();
     } else {

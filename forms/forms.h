@@ -108,8 +108,8 @@ class TApplication : public TObject {
     void HandleException(TObject *Sender);
     void ShowException(const AnsiString &message);
 
-    // Runs events until done() holds, checking after each dispatched batch; the one
-    // loop behind every modal window, box and dialog.
+    // Runs events until done() holds, checking after each dispatched batch: the main
+    // window's loop (a modal window, box or dialog runs a loop of its own).
     void RunLoop(const std::function<bool()> &done);
     // Called whenever a loop is about to wait for input; a scripted user for tests.
     std::function<void()> OnIdle;

@@ -12,11 +12,27 @@
 
 namespace forms {
 namespace {
-// The windows in a session, innermost last.
-std::vector<const QWidget *> &running() {
-    static std::vector<const QWidget *> windows;
-    return windows;
+// The sessions running, innermost last.
+std::vector<ModalSession *> &running() {
+    static std::vector<ModalSession *> sessions;
+    return sessions;
 }
+
+// Calls back when the watched window is hidden: a box or dialog hides itself as it ends.
+class HideWatch : public QObject {
+  public:
+    explicit HideWatch(std::function<void()> hidden) : hidden_(std::move(hidden)) {}
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Hide)
+            hidden_();
+        return false;
+    }
+
+  private:
+    std::function<void()> hidden_;
+};
 
 // Makes the window stay above the window that shows it: the innermost modal window, else
 // the main window.
@@ -48,7 +64,9 @@ ModalSession::ModalSession(QWidget *window, TForm *form)
             f->SetEnabled(false);
             disabled_.push_back(f.get());
         }
-    running().push_back(window);
+    running().push_back(this);
+    hideWatch_ = std::make_unique<HideWatch>([this] { Check(); });
+    window->installEventFilter(hideWatch_.get());
     attachToOwner(window);
     window->setWindowModality(Qt::ApplicationModal);
 }
@@ -79,8 +97,9 @@ ModalSession::~ModalSession() {
     // activation yet, or of its loss when a window above was hidden.
     QWidget *active = QApplication::activeWindow();
     const bool handBack = active == window_ || active == nullptr || active == before_;
-    auto &windows = running();
-    windows.erase(std::find(windows.begin(), windows.end(), window_));
+    auto &sessions = running();
+    sessions.erase(std::find(sessions.begin(), sessions.end(), this));
+    window_->removeEventFilter(hideWatch_.get());
     if (form_)
         form_->Hide();
     else
@@ -96,15 +115,44 @@ ModalSession::~ModalSession() {
 }
 
 void ModalSession::Run(const std::function<bool()> &done, const std::function<void()> &quit) {
-    Application->RunLoop([&] {
-        if (Application->Terminated())
-            quit();
-        return done();
-    });
+    done_ = &done;
+    quit_ = &quit;
+    if (Application->Terminated()) {
+        quitCalled_ = true;
+        quit();
+    }
+    if (!done())
+        loop_.exec(QEventLoop::DialogExec);
+    done_ = nullptr;
+    quit_ = nullptr;
+}
+
+void ModalSession::Check() {
+    if (!done_)
+        return;
+    if (Application->Terminated() && !quitCalled_) {
+        quitCalled_ = true;
+        (*quit_)();
+    }
+    if ((*done_)())
+        loop_.quit();
+}
+
+void ModalSession::Update(const QWidget *window) {
+    for (ModalSession *s : running())
+        if (s->window_ == window)
+            return s->Check();
+}
+
+void ModalSession::UpdateAll() {
+    const auto sessions = running(); // a quit may end a session
+    for (ModalSession *s : sessions)
+        s->Check();
 }
 
 bool ModalSession::Running(const QWidget *window) {
-    const auto &windows = running();
-    return std::find(windows.begin(), windows.end(), window) != windows.end();
+    const auto &sessions = running();
+    return std::any_of(sessions.begin(), sessions.end(),
+                       [window](const ModalSession *s) { return s->window_ == window; });
 }
 } // namespace forms

@@ -20,10 +20,12 @@
 // answers an activation later; the program acts as if it were at once, so that a session
 // that ends meanwhile sees where the activation went.
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDialog;
@@ -39,18 +41,32 @@ class ModalSession {
     ModalSession(const ModalSession &) = delete;
     ModalSession &operator=(const ModalSession &) = delete;
 
-    // Runs the program's loop until done() holds; the quit request calls quit() first.
+    // Runs the session's own event loop until done() holds; the quit request calls quit()
+    // first. The session looks at done() when told (Update) and when its window is hidden,
+    // and quits its loop then, once the running handler has returned.
     void Run(const std::function<bool()> &done, const std::function<void()> &quit);
+
+    // Tells the window's session that its done() may hold now; nothing for a window in no
+    // session.
+    static void Update(const QWidget *window);
+    // Tells every session that the quit request has arrived.
+    static void UpdateAll();
 
     // Whether the window is in a session now.
     static bool Running(const QWidget *window);
 
   private:
     explicit ModalSession(QWidget *window, TForm *form);
+    void Check();
 
     QWidget *window_;
     TForm *form_;
     QPointer<QWidget> before_;
     std::vector<TForm *> disabled_;
+    QEventLoop loop_;
+    std::unique_ptr<QObject> hideWatch_;          // tells the session when its window is hidden
+    const std::function<bool()> *done_ = nullptr; // while Run runs
+    const std::function<void()> *quit_ = nullptr; // while Run runs
+    bool quitCalled_ = false;
 };
 } // namespace forms
