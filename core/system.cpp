@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 AnsiString Utf8ToAnsi(std::string_view utf8, bool *ok) {
@@ -46,11 +47,35 @@ std::mt19937_64 &generator() {
     static std::mt19937_64 g(1);
     return g;
 }
+
+// The time of day in UTC, to the millisecond.
+long long timeOfDay() {
+    return QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay();
+}
+
+struct Clock {
+    std::function<long long()> read = timeOfDay;
+    std::uint64_t reseeds = 0; // since the program's start
+};
+Clock &seedClock() {
+    static Clock c;
+    return c;
+}
 } // namespace
 
 void Randomize() {
-    // The time of day in UTC, to the millisecond.
-    generator().seed(std::uint64_t(QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay()));
+    // The clock alone gives draws within one millisecond the same seed; the count of
+    // reseeds makes every seed new, and the seed sequence spreads both over the state.
+    Clock &c = seedClock();
+    const auto ms = std::uint64_t(c.read());
+    const std::uint64_t n = c.reseeds++;
+    std::seed_seq seed{std::uint32_t(ms), std::uint32_t(ms >> 32), std::uint32_t(n),
+                       std::uint32_t(n >> 32)};
+    generator().seed(seed);
+}
+
+void SetRandomClock(std::function<long long()> milliseconds) {
+    seedClock() = Clock{milliseconds ? std::move(milliseconds) : timeOfDay, 0};
 }
 
 void RandSeed(std::uint64_t seed) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -86,8 +87,12 @@ AnsiString FormatMessage(std::string_view pattern, std::string_view argument);
 AnsiString FormatMessage(std::string_view pattern, long long argument);
 
 // The random generator: Randomize reseeds from the clock (UTC time of day in
-// milliseconds); Random(n) is uniform over 0 .. n-1, and 0 for n <= 0.
+// milliseconds) mixed with the number of reseeds since the start, so reseeds within one
+// millisecond differ; Random(n) is uniform over 0 .. n-1, and 0 for n <= 0.
 void Randomize();
 int Random(int range);
 // For tests and benchmarks: a fixed seed.
 void RandSeed(std::uint64_t seed);
+// For tests: the clock Randomize reads (an empty function: the real one), with the count
+// of reseeds started again as at the program's start.
+void SetRandomClock(std::function<long long()> milliseconds);

@@ -131,6 +131,13 @@ const FormLayout<TJidla> TJidla::Layout = {
     }};
 
 void TJidla::FormCreate(TObject *) {
+    // Keys go to the shown tab's entry: when the editor opens and when the user changes
+    // tab, so that names can be typed at once.
+    auto focusEntry = [this](TObject *) {
+        TabOf(DishCategory(PageControl1->ActivePageIndex())).Edit->SetFocus();
+    };
+    OnShow = focusEntry;
+    PageControl1->OnChange = focusEntry;
     for (DishCategory c : DishCategories) {
         // Each file on its own: whatever goes wrong with one, the others still load.
         bool failed = false;
@@ -282,6 +289,9 @@ void TJidla::InsertClicked(DishCategory c) {
     Tab &t = TabOf(c);
     t.List->Items()->Add(t.Edit->Text());
     t.Edit->SetText({});
+    // Back to the entry for the next name, before the disabled button would hand the
+    // focus on to "Uložit", where the next Return would save all three lists.
+    t.Edit->SetFocus();
     // Last, so that emptying the entry cannot leave it enabled.
     t.Insert->SetEnabled(false);
 }

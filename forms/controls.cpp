@@ -21,6 +21,11 @@ namespace {
 class LabelWidget : public QLabel {
   public:
     using QLabel::QLabel;
+    void setMarks(bool marks) {
+        marks_ = marks;
+        // Text as typed is never read as markup either, by screen readers included.
+        setTextFormat(marks ? Qt::AutoText : Qt::PlainText);
+    }
     QSize measure() const {
         QFontMetrics fm(font());
         // The line's height as the layouts were made for: ascent and descent each rounded
@@ -30,7 +35,7 @@ class LabelWidget : public QLabel {
         const QString t = text();
         if (t.isEmpty())
             return {fm.horizontalAdvance(QLatin1Char(' ')), height};
-        QSize s = fm.size(Qt::TextShowMnemonic | Qt::TextSingleLine, t);
+        QSize s = fm.size(flags(), t);
         return {s.width(), height};
     }
 
@@ -40,9 +45,12 @@ class LabelWidget : public QLabel {
         p.fillRect(rect(), palette().color(QPalette::Window));
         p.setPen(palette().color(QPalette::WindowText));
         p.setFont(font());
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic,
-                   text());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | flags(), text());
     }
+
+  private:
+    int flags() const { return Qt::TextSingleLine | (marks_ ? Qt::TextShowMnemonic : 0); }
+    bool marks_ = true;
 };
 } // namespace
 } // namespace forms
@@ -215,6 +223,11 @@ TLabel::TLabel(TWinControl *parent, AnsiString name) : TControl(parent, std::mov
 
 void TLabel::SetFocusControl(TControl *control) {
     static_cast<QLabel *>(Widget())->setBuddy(control ? control->CurrentWidget() : nullptr);
+}
+
+void TLabel::SetShowAccelChar(bool show) {
+    static_cast<LabelWidget *>(Widget())->setMarks(show);
+    CaptionChanged();
 }
 
 void TLabel::CaptionChanged() {

@@ -155,6 +155,9 @@ class TLabel : public TControl {
     TLabel(TWinControl *parent, AnsiString name);
     // The control the label names: a screen reader reads the label's text as its name.
     void SetFocusControl(TControl *control);
+    // Whether "&" marks the next character (the default, for the window's own captions);
+    // off, the caption shows as it is, "&" included: text the user typed.
+    void SetShowAccelChar(bool show);
 
   protected:
     void CaptionChanged() override;

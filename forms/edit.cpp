@@ -12,10 +12,27 @@
 #include <limits>
 
 namespace {
+// The plain letter of a character the code page cannot hold, as Windows' best-fit
+// conversion has it: the base of its canonical decomposition ("è" is "e" with a grave
+// accent), when the code page holds that; else 0.
+char32_t plainLetter(char32_t ch) {
+    if (QChar::requiresSurrogates(ch) || !QChar::isLetter(ch) ||
+        QChar::decompositionTag(ch) != QChar::Canonical)
+        return 0;
+    const QString parts = QChar(char16_t(ch)).decomposition();
+    if (parts.isEmpty() || parts[0].isSurrogate())
+        return 0;
+    const char32_t base = parts[0].unicode();
+    if (cp1250::fromUnicode(base) >= 0)
+        return base;
+    return plainLetter(base); // decomposed in steps ("ǖ": "ü" and a macron)
+}
+
 // What the entry takes is exactly what goes into the list and the file: one line of text
 // the code page holds. A pasted text is kept up to its first line break, as single-line
-// entries do; characters the code page cannot hold are left out and the refusal is
-// signalled with the beep, so a mixed paste keeps the part that fits.
+// entries do; a character the code page cannot hold becomes its plain letter where it has
+// one, and is left out otherwise, the refusal signalled with the beep, so a mixed paste
+// keeps the part that fits.
 class CodePageValidator : public QValidator {
   public:
     using QValidator::QValidator;
@@ -34,12 +51,15 @@ class CodePageValidator : public QValidator {
         QString kept;
         kept.reserve(input.size());
         int keptPos = pos;
-        bool refused = false;
+        bool refused = false, replaced = false;
         qsizetype at = 0;
         for (char32_t ch : input.toUcs4()) {
             const qsizetype width = QChar::requiresSurrogates(ch) ? 2 : 1;
             if (ch != 0 && cp1250::fromUnicode(ch) >= 0) {
                 kept += QString::fromUcs4(&ch, 1);
+            } else if (const char32_t plain = plainLetter(ch)) {
+                kept += QString::fromUcs4(&plain, 1);
+                replaced = true;
             } else {
                 refused = true;
                 if (at < pos)
@@ -47,7 +67,7 @@ class CodePageValidator : public QValidator {
             }
             at += width;
         }
-        if (!refused && !cut)
+        if (!refused && !replaced && !cut)
             return Acceptable;
         if (refused)
             SystemBeep();
@@ -85,9 +105,24 @@ void TEdit::MakeWidget() {
     auto *validator = new CodePageValidator(w);
     w->setValidator(validator);
     w->setMaxLength(std::numeric_limits<int>::max());
-    QObject::connect(w, &QLineEdit::textChanged, validator,
-                     [validator](const QString &text) { validator->current = text; });
-    QObject::connect(w, &QLineEdit::textChanged, w, [this] { Guarded(OnChange, this); });
+    // Text can also come past the validator: set whole by an assistive tool (the
+    // accessible text insert) or an input method's commit. The same rules then apply to
+    // the text as changed; what they would refuse entirely leaves the text as it was.
+    QObject::connect(w, &QLineEdit::textChanged, w, [this, w, validator](const QString &text) {
+        if (text == validator->current)
+            return; // put back as it was: no change
+        QString fixed = text;
+        int pos = w->cursorPosition();
+        if (validator->validate(fixed, pos) == QValidator::Invalid)
+            fixed = validator->current;
+        if (fixed != text) {
+            w->setText(fixed); // runs this again, with text that passes
+            w->setCursorPosition(std::min<int>(pos, int(fixed.size())));
+            return;
+        }
+        validator->current = text;
+        Guarded(OnChange, this);
+    });
     if (maxLength_ > 0)
         w->setMaxLength(maxLength_);
     ReplaceStandIn(w);

@@ -15,6 +15,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -27,6 +28,17 @@ class FormWindow : public QWidget {
   public:
     explicit FormWindow(TForm *form) : form_(form) {}
     TForm *form() const { return form_; }
+
+    // A hidden window gives back its window-system window and, with it, the pixels it was
+    // drawn into; showing it again makes new ones. The windows live to the program's end,
+    // and a new wizard, sheet and editor come with every menu: kept, the hidden ones'
+    // pixels would grow with every menu made.
+    void releaseWhenHidden() {
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+                destroy(true, true);
+        });
+    }
 
   protected:
     void closeEvent(QCloseEvent *e) override {
@@ -55,6 +67,14 @@ class FormAccessible : public QAccessibleWidget {
             static_cast<FormWindow *>(widget())->form()->ReadAsText())
             return ShownText(widget());
         return QAccessibleWidget::text(t);
+    }
+    // A window a modal window blocks takes no input, though its widgets stay enabled to
+    // keep their look: assistive tools learn it from the window's state.
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (!static_cast<FormWindow *>(widget())->form()->FormEnabled())
+            s.disabled = true;
+        return s;
     }
 };
 
@@ -133,8 +153,17 @@ void TForm::CaptionChanged() {
 }
 
 void TForm::SetEnabled(bool enabled) {
-    // Input is blocked by the modal window itself; the flag is what the program sees.
+    // Input is blocked by the modal window itself; the flag is what the program sees, and
+    // what the window's accessible state tells assistive tools.
+    if (enabled == Enabled())
+        return;
     SetEnabledFlag(enabled);
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.disabled = true;
+        QAccessibleStateChangeEvent event(CurrentWidget(), changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TForm::Print() {
@@ -186,6 +215,7 @@ void TForm::Show() {
 
 void TForm::Hide() {
     TControl::SetVisible(false);
+    static_cast<FormWindow *>(CurrentWidget())->releaseWhenHidden();
 }
 
 int TForm::ShowModal() {

@@ -3,12 +3,18 @@
 
 #include "forms.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace forms {
 namespace {
@@ -48,6 +54,72 @@ void attachToOwner(QWidget *window) {
     window->winId();
     window->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
 }
+
+// The innermost modal window, shown again if it is minimised.
+void restoreInnermost() {
+    if (running().empty())
+        return;
+    QWidget *window = running().back()->Window();
+    if (!(window->windowState() & Qt::WindowMinimized))
+        return;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// Qt drops a click on a blocked window before any event is made of it, and a window
+// manager need not activate a window that has a modal one: the click is seen here, as
+// the X server delivers it.
+class BlockedWindowClicks : public QAbstractNativeEventFilter {
+  public:
+    BlockedWindowClicks() { qApp->installNativeEventFilter(this); }
+
+  private:
+    // The XInput extension's major opcode on the display, or -1.
+    static int inputOpcode() {
+        static const int opcode = [] {
+            auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            if (!x11 || !x11->connection())
+                return -1;
+            static constexpr char name[] = "XInputExtension";
+            xcb_connection_t *c = x11->connection();
+            xcb_query_extension_reply_t *r = xcb_query_extension_reply(
+                c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+            const int found = r && r->present ? r->major_opcode : -1;
+            std::free(r);
+            return found;
+        }();
+        return opcode;
+    }
+
+  public:
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override {
+        if (type != "xcb_generic_event_t" || running().empty())
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        xcb_window_t target = 0;
+        if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
+            target = static_cast<const xcb_button_press_event_t *>(message)->event;
+        } else if ((event->response_type & 0x7f) == XCB_GE_GENERIC) {
+            // Qt takes the pointer through XInput 2: its button press names the window
+            // 24 bytes in (the layout of XIDeviceEvent on the wire).
+            const auto *ge = static_cast<const xcb_ge_generic_event_t *>(message);
+            constexpr std::uint16_t XIButtonPress = 4;
+            if (ge->extension != inputOpcode() || ge->event_type != XIButtonPress)
+                return false;
+            std::memcpy(&target, static_cast<const char *>(message) + 24, sizeof target);
+        } else {
+            return false;
+        }
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (w->handle() && w->winId() == target && w != running().back()->Window()->windowHandle()) {
+                restoreInnermost();
+                break;
+            }
+        return false;
+    }
+};
 } // namespace
 
 ModalSession::ModalSession(TForm &form) : ModalSession(form.Widget(), &form) {}
@@ -69,6 +141,14 @@ ModalSession::ModalSession(QWidget *window, TForm *form)
     window->installEventFilter(hideWatch_.get());
     attachToOwner(window);
     window->setWindowModality(Qt::ApplicationModal);
+    // A click on a window this one blocks, or its activation, brings a minimised modal
+    // window back: without a task bar there would be no other way to it.
+    static BlockedWindowClicks clicks;
+    restore_ = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, window,
+                                [window](QWindow *focused) {
+                                    if (focused && focused != window->windowHandle())
+                                        restoreInnermost();
+                                });
 }
 
 namespace {
@@ -97,6 +177,7 @@ ModalSession::~ModalSession() {
     // activation yet, or of its loss when a window above was hidden.
     QWidget *active = QApplication::activeWindow();
     const bool handBack = active == window_ || active == nullptr || active == before_;
+    QObject::disconnect(restore_);
     auto &sessions = running();
     sessions.erase(std::find(sessions.begin(), sessions.end(), this));
     window_->removeEventFilter(hideWatch_.get());

@@ -10,6 +10,8 @@
 //   Wayland;
 // - every other window that was visible and enabled is disabled (its Enabled flag; input
 //   is blocked by Qt's modality), and only those are enabled again at the end;
+// - a click on a window it blocks, or that window's activation, restores the session's
+//   window when it is minimised (the innermost session's only);
 // - a window is in at most one session: a second one on the same window is a programming
 //   error and aborts.
 // When it ends, on every way out, a failure included: the window is hidden, the disabled
@@ -55,6 +57,9 @@ class ModalSession {
     // Whether the window is in a session now.
     static bool Running(const QWidget *window);
 
+    // The session's window.
+    QWidget *Window() const { return window_; }
+
   private:
     explicit ModalSession(QWidget *window, TForm *form);
     void Check();
@@ -63,6 +68,7 @@ class ModalSession {
     TForm *form_;
     QPointer<QWidget> before_;
     std::vector<TForm *> disabled_;
+    QMetaObject::Connection restore_;
     QEventLoop loop_;
     std::unique_ptr<QObject> hideWatch_;          // tells the session when its window is hidden
     const std::function<bool()> *done_ = nullptr; // while Run runs

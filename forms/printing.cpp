@@ -101,6 +101,10 @@ struct TPrinter::State {
     QString resolvedDefault; // the default printer the device was last set to
     bool chosen = false;     // a confirmed dialog has picked the printer
     bool toFile = false;     // the jobs go to a PDF file, past any print server
+    // Points beyond Qt's margins at each edge up to the printable area's (turned pages).
+    QMarginsF beyondMargins;
+    // The printable area's top-left corner in the painter's device pixels.
+    QPoint PrintableOrigin() const;
 };
 
 namespace {
@@ -182,12 +186,18 @@ TPrinter::~TPrinter() {
 
 AnsiString TPrinter::PrinterName() {
     if (!d_->chosen) {
-        const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
-        if (fallback.isNull())
-            throw EPrinter("There is no default printer currently selected");
-        if (d_->resolvedDefault != fallback.printerName()) {
-            d_->device.setPrinterName(fallback.printerName());
-            d_->resolvedDefault = fallback.printerName();
+        // Queues without a default are common (CUPS without lpoptions -d): the first one
+        // the server lists stands in for it, and the dialog offers the others.
+        QString fallback = QPrinterInfo::defaultPrinterName();
+        if (fallback.isEmpty()) {
+            const QStringList names = QPrinterInfo::availablePrinterNames();
+            if (names.isEmpty())
+                throw EPrinter("There is no default printer currently selected");
+            fallback = names.first();
+        }
+        if (d_->resolvedDefault != fallback) {
+            d_->device.setPrinterName(fallback);
+            d_->resolvedDefault = fallback;
             UsePrintableArea();
         }
     }
@@ -195,9 +205,24 @@ AnsiString TPrinter::PrinterName() {
 }
 
 void TPrinter::UsePrintableArea() {
-    d_->device.setFullPage(false);
-    const QPageLayout layout = d_->device.pageLayout();
-    d_->device.setPageMargins(layout.minimumMargins(), layout.units());
+    QPrinter &device = d_->device;
+    device.setFullPage(false);
+    const QPageLayout layout = device.pageLayout();
+    device.setPageMargins(layout.minimumMargins(), layout.units());
+    // Qt keeps the upright page's minimum margins on a turned page and will not take any
+    // below them, so the turned page's margins are made up for by a shift of our own (a
+    // quarter turn makes the upright bottom the left edge).
+    d_->beyondMargins = {};
+    if (layout.orientation() == QPageLayout::Landscape) {
+        const QMarginsF upright = device.pageLayout().marginsPoints();
+        const QMarginsF turned(upright.bottom(), upright.left(), upright.top(), upright.right());
+        d_->beyondMargins = turned - upright;
+    }
+}
+
+QPoint TPrinter::State::PrintableOrigin() const {
+    return QPoint(int(std::lround(beyondMargins.left() * device.logicalDpiX() / 72.0)),
+                  int(std::lround(beyondMargins.top() * device.logicalDpiY() / 72.0)));
 }
 
 int TPrinter::Copies() const {
@@ -241,10 +266,14 @@ void TPrinter::Abort() {
 }
 
 int TPrinter::PageWidth() const {
-    return d_->device.width();
+    const QMarginsF &extra = d_->beyondMargins;
+    return d_->device.width() -
+           int(std::lround((extra.left() + extra.right()) * XPixelsPerInch() / 72.0));
 }
 int TPrinter::PageHeight() const {
-    return d_->device.height();
+    const QMarginsF &extra = d_->beyondMargins;
+    return d_->device.height() -
+           int(std::lround((extra.top() + extra.bottom()) * YPixelsPerInch() / 72.0));
 }
 int TPrinter::XPixelsPerInch() const {
     return d_->device.logicalDpiX();
@@ -283,6 +312,7 @@ void TPrinter::PrintForm(TForm &form) {
         const double replayX = double(canvas.device()->logicalDpiX()) / picture.logicalDpiX();
         const double replayY = double(canvas.device()->logicalDpiY()) / picture.logicalDpiY();
         canvas.save();
+        canvas.translate(printer.d_->PrintableOrigin());
         canvas.setClipRect(QRect(0, 0, width, height));
         canvas.scale(width / (size.width() * replayX), height / (size.height() * replayY));
         canvas.drawPicture(0, 0, picture);

@@ -5,7 +5,7 @@
 // The printer remembers what the user chose in the last confirmed dialog (printer, its
 // settings, copies) for as long as the application object lives, and every later dialog
 // starts from it. Until a dialog has been confirmed the current printer is the system's
-// default printer.
+// default printer, or the first printer it lists when it names no default.
 
 #include "forms.h"
 
@@ -15,8 +15,9 @@ class TPrinter : public TObject {
     TPrinter &operator=(const TPrinter &) = delete;
     ~TPrinter() override;
 
-    // The name of the current printer. Raises EPrinter "There is no default printer
-    // currently selected" when no printer has been chosen and the system names no default.
+    // The name of the current printer: the one a confirmed dialog chose, else the system's
+    // default, else the first printer the system lists. Raises EPrinter "There is no
+    // default printer currently selected" when there is no printer at all.
     AnsiString PrinterName();
 
     int Copies() const;
@@ -51,8 +52,8 @@ class TPrinter : public TObject {
     // TForm::Print: the window's client area as it looks, scaled by the printer's
     // resolution over the screen's, onto one page.
     void PrintForm(TForm &form);
-    // Margins at the printer's minimum, so the painter's origin is the printable area's
-    // top-left corner whatever margins Qt carried over from before.
+    // Margins at the printer's minimum in the page's own orientation, so the painter's
+    // origin is the printable area's top-left corner whatever margins Qt carried over.
     void UsePrintableArea();
 
     struct State;

@@ -41,8 +41,9 @@ const FormLayout<TListek> TListek::Layout = {
             control(FIELD(Label1), {232, 24}, "Jídelní  lístek"_cp).font({Face, 27}),
             control(FIELD(Label2), {168, 64}, "od"_cp).font(Text),
             control(FIELD(Label3), {328, 64}, "do"_cp).font(Text),
-            control(FIELD(Label4), {200, 64}).font(Text),
-            control(FIELD(Label5), {360, 64}).font(Text),
+            // Dates and dishes are shown as typed, "&" and all.
+            control(FIELD(Label4), {200, 64}).font(Text).set(&TLabel::SetShowAccelChar, false),
+            control(FIELD(Label5), {360, 64}).font(Text).set(&TLabel::SetShowAccelChar, false),
             each(Days,
                  [](const DayRow &row, int day) {
                      return control(row.Caption, {16, DayTop(day)}, row.Text)
@@ -50,7 +51,9 @@ const FormLayout<TListek> TListek::Layout = {
                  }),
             each(Days,
                  [](const DayRow &row, int day) {
-                     return control(row.Dish, {96, DayTop(day)}).font(Text);
+                     return control(row.Dish, {96, DayTop(day)})
+                         .font(Text)
+                         .set(&TLabel::SetShowAccelChar, false);
                  }),
             control(FIELD(Button1), {208, 400, 81, 25}, "Tisk"_cp)
                 .tab(0)

@@ -448,9 +448,9 @@ class TestStartup : public QObject {
         row(Main, "Button4", Qt::Key_Return, Wizard.name + " page 0");
         row(About, "Button1", Qt::Key_Escape, About.name);
         row(About, "Button1", Qt::Key_Return, Main.name);
-        // The editor opens with no control focused: its keys go to the window.
-        row(Editor, "Jidla", Qt::Key_Escape, Editor.name + " maso 1");
-        row(Editor, "Jidla", Qt::Key_Return, Editor.name + " maso 1");
+        // The editor opens with its entry focused, ready for a name.
+        row(Editor, "Edit1", Qt::Key_Escape, Editor.name + " maso 1");
+        row(Editor, "Edit1", Qt::Key_Return, Editor.name + " maso 1");
         row(Confirmations[0], "Button1", Qt::Key_Escape, Confirmations[0].name);
         row(Confirmations[0], "Button1", Qt::Key_Return, Editor.name + " maso 0"); // "Ano"
         row(Wizard, "Button1", Qt::Key_Escape, Wizard.name + " page 0");

@@ -10,10 +10,12 @@
 #include "forms/forms.h"
 #include "scripted_user.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -101,6 +103,58 @@ class TestJidla : public QObject {
         user.on(Editor).click(button(0, Close));
         runEditor(user);
         QVERIFY(!Jidla->Visible());
+    }
+
+    // Keys go to the shown tab's entry when the editor opens, after "Vložit" and after a
+    // change of tab: names go in one after another by keyboard alone, and the Return after
+    // "Vložit" saves nothing.
+    void keyboardStaysInTheEntry() {
+        QVERIFY(writeLists("a\r\n", "b\r\n", "c\r\n"));
+        ScriptedUser user;
+        auto focused = [](const QString &name) {
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY2(f && f->objectName() == name,
+                     qPrintable("the focus is on " + (f ? f->objectName() : QString("nothing")) +
+                                ", not on " + name));
+        };
+        // Typed as the keyboard sends it: to whatever has the focus.
+        auto typeKeys = [](const QString &text) {
+            for (QChar ch : text) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(QApplication::focusWidget(), &press);
+                QApplication::sendEvent(QApplication::focusWidget(), &release);
+            }
+        };
+        auto key = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m);
+        };
+        user.on(Editor).act([&] {
+            QVERIFY(QTest::qWaitForWindowActive(Jidla->Widget(), 20000));
+            focused(entry(0));
+            for (const QString &name : {QStringLiteral("Řízek"), QStringLiteral("Guláš")}) {
+                typeKeys(name);
+                key(Qt::Key_Tab);
+                key(Qt::Key_Tab);
+                focused(button(0, Insert));
+                key(Qt::Key_Space);
+                focused(entry(0));
+                // The habit of Return after a name: nothing is saved.
+                key(Qt::Key_Return);
+            }
+            QCOMPARE(rows(Jidla->List(DishCategory::Maso)),
+                     QStringList({"a", "Guláš", "Řízek"}));
+            QCOMPARE(readFile(ListFiles[0]), QByteArray("a\r\n"));
+            // Another tab by keyboard, and by a click.
+            key(Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(Jidla->PageControl1->ActivePageIndex(), 1);
+            focused(entry(1));
+        });
+        user.on(Editor);
+        clickTab(user, 2);
+        user.on(Editor).act([&] { focused(entry(2)); });
+        user.on(Editor).click(button(2, Close));
+        runEditor(user);
     }
 
     void insertGoesToItsSortedPlace_data() {
@@ -343,39 +397,57 @@ class TestJidla : public QObject {
     // The entry takes what Windows-1250 holds, up to 60 characters and one line, typed or
     // pasted: a pasted text is kept up to its first line break, and characters the code
     // page cannot hold are left out with the beep while the rest goes in.
+    // Every way text comes into the entry meets the same rules: typed, pasted, inserted by
+    // an assistive tool (AT-SPI's insertText is the accessible text insert) or committed
+    // by an input method. A character outside the code page becomes its plain letter where
+    // it has one, and is left out with the beep where it has none.
     void entryTakesCodePageTextUpToSixtyCharacters_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("beeps");
         const QString czech = QStringLiteral("Žluťoučký kůň úpěl ďábelské ódy");
         const QString symbols = QStringLiteral("€„‰§©«»°±ŁąŚ");
-        QTest::newRow("70 typed") << QString(70, 'a') << false << QString(60, 'a') << false;
-        QTest::newRow("70 pasted") << QString(70, 'b') << true << QString(60, 'b') << false;
-        QTest::newRow("Czech typed") << czech << false << czech << false;
-        QTest::newRow("Czech pasted") << czech << true << czech << false;
-        QTest::newRow("cp1250 symbols") << symbols << false << symbols << false;
-        QTest::newRow("ñ typed") << QStringLiteral("ñ") << false << QString() << true;
-        QTest::newRow("Chinese typed") << QStringLiteral("中") << false << QString() << true;
-        QTest::newRow("emoji pasted") << QStringLiteral("😀") << true << QString() << true;
-        QTest::newRow("paste with ñ")
-            << QStringLiteral("čaj ñ") << true << QStringLiteral("čaj ") << true;
-        QTest::newRow("mixed paste") << QStringLiteral("Řízek 中文 s 😀 rýží") << true
+        QTest::newRow("70 typed") << QString(70, 'a') << "keys" << QString(60, 'a') << false;
+        QTest::newRow("70 pasted") << QString(70, 'b') << "paste" << QString(60, 'b') << false;
+        QTest::newRow("Czech typed") << czech << "keys" << czech << false;
+        QTest::newRow("Czech pasted") << czech << "paste" << czech << false;
+        QTest::newRow("cp1250 symbols") << symbols << "keys" << symbols << false;
+        QTest::newRow("ñ typed") << QStringLiteral("ñ") << "keys" << QStringLiteral("n") << false;
+        QTest::newRow("Crème brûlée typed") << QStringLiteral("Crème brûlée") << "keys"
+                                            << QStringLiteral("Creme brulée") << false;
+        QTest::newRow("ñoquis pasted") << QStringLiteral("ñoquis") << "paste"
+                                       << QStringLiteral("noquis") << false;
+        QTest::newRow("Chinese typed") << QStringLiteral("中") << "keys" << QString() << true;
+        QTest::newRow("emoji pasted") << QStringLiteral("😀") << "paste" << QString() << true;
+        QTest::newRow("paste with ø")
+            << QStringLiteral("čaj ø") << "paste" << QStringLiteral("čaj ") << true;
+        QTest::newRow("mixed paste") << QStringLiteral("Řízek 中文 s 😀 rýží") << "paste"
                                      << QStringLiteral("Řízek  s  rýží") << true;
         QTest::newRow("pasted LF")
-            << QStringLiteral("a\nb") << true << QStringLiteral("a") << false;
+            << QStringLiteral("a\nb") << "paste" << QStringLiteral("a") << false;
         QTest::newRow("pasted CR")
-            << QStringLiteral("cr\ronly") << true << QStringLiteral("cr") << false;
-        QTest::newRow("pasted CR LF")
-            << QStringLiteral("guláš\r\nknedlík\r\n") << true << QStringLiteral("guláš") << false;
+            << QStringLiteral("cr\ronly") << "paste" << QStringLiteral("cr") << false;
+        QTest::newRow("pasted CR LF") << QStringLiteral("guláš\r\nknedlík\r\n") << "paste"
+                                      << QStringLiteral("guláš") << false;
         QTest::newRow("pasted break first")
-            << QStringLiteral("\nskrytý") << true << QString() << false;
-        QTest::newRow("pasted zero") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << true
-                                     << QStringLiteral("ab") << true;
+            << QStringLiteral("\nskrytý") << "paste" << QString() << false;
+        QTest::newRow("pasted zero") << QStringLiteral("a") + QChar(0) + QStringLiteral("b")
+                                     << "paste" << QStringLiteral("ab") << true;
+        QTest::newRow("Cyrillic by an assistive tool")
+            << QStringLiteral("жаркое") << "accessible" << QString() << true;
+        QTest::newRow("mixed by an assistive tool") << QStringLiteral("Crème жаркое") << "accessible"
+                                                    << QStringLiteral("Creme ") << true;
+        QTest::newRow("line by an assistive tool")
+            << QStringLiteral("guláš\nknedlík") << "accessible" << QStringLiteral("guláš") << false;
+        QTest::newRow("Cyrillic by an input method")
+            << QStringLiteral("жаркое") << "input method" << QString() << true;
+        QTest::newRow("ñoquis by an input method")
+            << QStringLiteral("ñoquis") << "input method" << QStringLiteral("noquis") << false;
     }
     void entryTakesCodePageTextUpToSixtyCharacters() {
         QFETCH(QString, text);
-        QFETCH(bool, paste);
+        QFETCH(QString, how);
         QFETCH(QString, entry);
         QFETCH(bool, beeps);
         QVERIFY(writeLists("", "", ""));
@@ -385,11 +457,27 @@ class TestJidla : public QObject {
         SystemBeep = [] { ++beepCount; };
         ScriptedUser user;
         user.on(Editor);
-        if (paste)
+        if (how == "paste") {
             user.act([text] { QApplication::clipboard()->setText(text); })
                 .key(name(0, Entry), Qt::Key_V, Qt::ControlModifier);
-        else
+        } else if (how == "keys") {
             user.type(name(0, Entry), text);
+        } else if (how == "accessible") {
+            user.act([text] {
+                QAccessibleInterface *a =
+                    QAccessible::queryAccessibleInterface(widget(name(0, Entry)));
+                QVERIFY(a && a->editableTextInterface());
+                a->editableTextInterface()->insertText(0, text);
+            });
+        } else {
+            user.act([text] {
+                QWidget *w = widget(name(0, Entry));
+                w->setFocus();
+                QInputMethodEvent commit;
+                commit.setCommitString(text);
+                QApplication::sendEvent(w, &commit);
+            });
+        }
         user.act([entry, beeps] {
             QCOMPARE(widget<QLineEdit>(name(0, Entry))->text(), entry);
             QCOMPARE(beepCount > 0, beeps);

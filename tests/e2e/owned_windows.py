@@ -8,7 +8,8 @@
 - every window other than the main window is transient for the window that shows it (the
   editor and the info window for the main window, a confirmation for the editor, the sheet
   and a warning for the wizard, the failure box for the sheet), and activating the main
-  window does not raise it over the editor.
+  window does not raise it over the editor;
+- a window blocked by a modal one is insensitive to assistive tools until that one closes.
 """
 
 import os
@@ -52,6 +53,9 @@ class OwnedWindows(Journey):
         stack = self.wm.stacking()
         assert stack.index(editor_win) > stack.index(main_win), \
             f"activating the main window raised it over the editor: stacking {stack}"
+        blocked = u.window("Pokrmák", active=False)
+        u.wait("the main window to be insensitive under the editor",
+               lambda: not u.is_sensitive(blocked))
         u.press(editor, "Vymazat vše")
         confirmation = u.window("Potvrzení")
         self.owned("Potvrzení", editor_win, "Seznam jídel ")
@@ -59,6 +63,7 @@ class OwnedWindows(Journey):
         u.gone(confirmation)
         u.press(u.window("Seznam jídel "), "Zavřít")
         u.gone(editor)
+        u.wait("the main window to be sensitive again", lambda: u.is_sensitive(blocked))
 
         main = u.window("Pokrmák")
         u.press(main, "Info")
@@ -77,6 +82,8 @@ class OwnedWindows(Journey):
         u.press(wizard, "Dokončit")
         sheet = u.window("Jídelní  Lístek")
         sheet_win = self.owned("Jídelní  Lístek", wizard_win, "Průvodce vlastností pokrmáku")
+        behind = u.window("Průvodce vlastností pokrmáku", active=False)
+        u.wait("the wizard to be insensitive under the sheet", lambda: not u.is_sensitive(behind))
         u.press(sheet, "Tisk")
         box = u.window("Pokrmák", "There is no default printer currently selected.")
         self.owned("Pokrmák", sheet_win, "Jídelní  Lístek", dialog=True)

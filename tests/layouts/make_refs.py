@@ -139,12 +139,16 @@ def control_lines(c, depth, ground, lines):
 
 def keys(controls):
     """The controls Tab visits: by tab order among siblings, each container's own inside it;
-    pages, which have no tab order, in their order."""
+    pages, which have no tab order, in their order. The radio buttons of one parent are a
+    group that Tab visits once, at its checked button, or its first while none is checked."""
     ordered = sorted((c for c in controls if c.tab is not None), key=lambda c: c.tab)
     ordered += [c for c in controls if c.tab is None]
+    radios = [c for c in controls if c.kind == "TRadioButton"]
+    checked = [c for c in radios if c.checked]
+    stop = checked[0] if checked else (radios[0] if radios else None)
     out = []
     for c in ordered:
-        if c.kind in FOCUSABLE and not c.tabs_hidden:
+        if c.kind in FOCUSABLE and not c.tabs_hidden and (c.kind != "TRadioButton" or c is stop):
             out.append(c.name)
         out += keys(c.children)
     return out

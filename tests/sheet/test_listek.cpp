@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -193,36 +195,50 @@ class TestListek : public QObject {
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
 
-    // Label texts: "&" marks the next character, "&&" stands for one "&".
+    // The window's own captions: "&" marks the next character, "&&" stands for one "&".
+    // Dishes and dates show as typed, "&" and all, on the screen and to a screen reader.
     void mnemonics_data() {
+        QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("underlined");
-        QTest::newRow("plain") << "Knedlík"
-                               << "Knedlík" << false;
-        QTest::newRow("marked") << "&Knedlík"
-                                << "Knedlík" << true;
-        QTest::newRow("doubled") << "Vepřo && zelo"
-                                 << "Vepřo & zelo" << false;
+        QTest::newRow("caption plain") << "Label6" << "Knedlík" << "Knedlík" << false;
+        QTest::newRow("caption marked") << "Label6" << "&Knedlík" << "Knedlík" << true;
+        QTest::newRow("caption doubled") << "Label6" << "Vepřo && zelo" << "Vepřo & zelo" << false;
+        QTest::newRow("dish with &") << "Label13" << "Koláče & buchty" << "Koláče & buchty" << false;
+        QTest::newRow("dish with &&") << "Label14" << "A&&B" << "A&&B" << false;
+        QTest::newRow("dish with &K") << "Label19" << "&Knedlík" << "&Knedlík" << false;
+        QTest::newRow("date with &") << "Label4" << "1.&2. března" << "1.&2. března" << false;
+        QTest::newRow("date with &&") << "Label5" << "7.&&8." << "7.&&8." << false;
     }
     void mnemonics() {
+        QFETCH(QString, label);
         QFETCH(QString, caption);
         QFETCH(QString, shown);
         QFETCH(bool, underlined);
-        Listek->Label13->SetCaption(Utf8ToAnsi(caption.toStdString()));
-        QWidget *label = widgetOf("Label13");
-        const QFontMetrics fm(label->font());
-        QVERIFY(qAbs(label->width() - fm.horizontalAdvance(shown)) <= 1);
+        Listek->ShowWeekend(true);
+        const std::map<QString, TLabel *> labels = {
+            {"Label4", Listek->Label4},   {"Label5", Listek->Label5},
+            {"Label6", Listek->Label6},   {"Label13", Listek->Label13},
+            {"Label14", Listek->Label14}, {"Label19", Listek->Label19}};
+        labels.at(label)->SetCaption(Utf8ToAnsi(caption.toStdString()));
+        QWidget *w = widgetOf(qPrintable(label));
+        const QFontMetrics fm(w->font());
+        QVERIFY2(qAbs(w->width() - fm.horizontalAdvance(shown)) <= 1,
+                 qPrintable(QString("%1 wide for %2").arg(w->width()).arg(fm.horizontalAdvance(shown))));
         // The shown text drawn plainly on white: the same picture unless underlined.
-        QImage plain(label->size(), QImage::Format_RGB32);
+        QImage plain(w->size(), QImage::Format_RGB32);
         plain.fill(Qt::white);
         QPainter p(&plain);
-        p.setFont(label->font());
+        p.setFont(w->font());
         p.setPen(Qt::black);
         p.drawText(plain.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
         p.end();
-        const QImage drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(drawn != plain, underlined);
+        // A screen reader gets the text as typed and shown.
+        if (caption == shown)
+            QCOMPARE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name), shown);
     }
 
     // Each label paints its own white rectangle, later ones over earlier ones: a long first

@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QSpinBox>
 #include <QTest>
 
@@ -26,9 +28,11 @@ using namespace win;
 const Window &Dialog = PrintDialog;
 const QString NoPrinter = QStringLiteral("There is no default printer currently selected.");
 
-// The printable area on the generic PDF queue starts here, on A4 and Letter alike (its
-// PPD's ImageableArea).
+// The printable area on the generic PDF queue starts here upright, on A4 and Letter alike
+// (its PPD's ImageableArea: 18 pt at either side, 36 pt at the top and the bottom); on a
+// page turned a quarter the sides and the ends change places.
 const QPointF PrintableOrigin(18, 36);
+const QPointF TurnedPrintableOrigin(36, 18);
 // 632 x 436 pixels at 96 per inch, in points.
 const QSizeF PictureSize(632 * 72.0 / 96, 436 * 72.0 / 96);
 
@@ -100,8 +104,8 @@ void dialogStartsWith(const QString &printer, int copies) {
 
 void fillSheet() {
     Listek->SetValidFrom("1. března"_cp);
-    Listek->SetValidTo("7. března"_cp);
-    const char *dishes[] = {"Svíčková", "Guláš", "Řízek", "Buchtičky", "Čočka", "Kuře", "Žemlovka"};
+    Listek->SetValidTo("7.&8. března"_cp);
+    const char *dishes[] = {"Svíčková", "Koláče & buchty", "A&&B", "Buchtičky", "Čočka", "Kuře", "Žemlovka"};
     for (int d = 0; d < 7; ++d)
         Listek->SetDish(d, Utf8ToAnsi(dishes[d]));
 }
@@ -134,17 +138,9 @@ class TestListekPrint : public QObject {
     void init() { freshSheet(); }
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
-    // Without a current printer "Tisk" shows the failure and no dialog; the buttons are back
-    // by the time the failure shows, and "Tisk" has the focus after it.
-    void noCurrentPrinter_data() {
-        QTest::addColumn<bool>("otherPrinter");
-        QTest::newRow("no printer at all") << false;
-        QTest::newRow("printer but no default") << true;
-    }
+    // Without any printer "Tisk" shows the failure and no dialog; the buttons are back by the
+    // time the failure shows, and "Tisk" has the focus after it.
     void noCurrentPrinter() {
-        QFETCH(bool, otherPrinter);
-        if (otherPrinter)
-            QVERIFY2(!server->addPdfPrinter("Spare").isEmpty(), qPrintable(server->error()));
         ScriptedUser user;
         user.on(Sheet).act(activated).click("Button1");
         user.on(Failure, NoPrinter).act([] { QVERIFY(buttonsShown()); }).press("OK");
@@ -154,8 +150,34 @@ class TestListekPrint : public QObject {
         user.on(Sheet).click("Button2");
         Listek->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
-        if (otherPrinter)
-            QVERIFY2(server->removePrinter("Spare"), qPrintable(server->error()));
+    }
+
+    // Printers but none the default: the dialog opens on the first the server lists, and
+    // the job goes where the user confirms.
+    void noDefaultPrinterOffersTheFirst() {
+        const QString second = queue("Second", false), first = queue("First", false);
+        QVERIFY2(!first.isEmpty() && !second.isEmpty(), qPrintable(server->error()));
+        QVERIFY(jobsDone());
+        QFile::remove(first);
+        QFile::remove(second);
+        ScriptedUser user;
+        user.on(Sheet).click("Button1");
+        user.on(Dialog).act([] {
+            dialogStartsWith("First", 1);
+            const auto *printers = ScriptedUser::topWindow()->findChild<QComboBox *>("printers");
+            QVERIFY2(printers->findText("Second") >= 0, "the other printer is not offered");
+        });
+        user.on(Dialog).press("Print");
+        user.on(Sheet).act([&] {
+            QVERIFY(jobsDone());
+            QCOMPARE(pdfPages(first), 1);
+            QVERIFY(!QFile::exists(second));
+        });
+        user.on(Sheet).click("Button2");
+        Listek->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QVERIFY2(server->removePrinter("First") && server->removePrinter("Second"),
+                 qPrintable(server->error()));
     }
 
     // A cancelled dialog prints nothing; the buttons are away while it is open, and "Tisk"
@@ -217,16 +239,49 @@ class TestListekPrint : public QObject {
     }
 
     // The page holds the window's picture alone, at its size on a 96-dpi screen, from the
-    // printable area's top-left corner; its texts stay text.
+    // printable area's top-left corner in the page's own orientation; its texts stay text.
+    void printedPage_data() {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QPointF>("origin");
+        const int portrait = QPageLayout::Portrait, landscape = QPageLayout::Landscape;
+        QTest::newRow("A4 portrait") << int(QPageSize::A4) << portrait << PrintableOrigin;
+        QTest::newRow("A4 landscape") << int(QPageSize::A4) << landscape << TurnedPrintableOrigin;
+        QTest::newRow("Letter portrait") << int(QPageSize::Letter) << portrait << PrintableOrigin;
+        QTest::newRow("Letter landscape")
+            << int(QPageSize::Letter) << landscape << TurnedPrintableOrigin;
+    }
     void printedPage() {
+        QFETCH(int, paper);
+        QFETCH(int, orientation);
+        QFETCH(QPointF, origin);
         const QString pdf = queue("Sheet", true);
         QVERIFY2(!pdf.isEmpty(), qPrintable(server->error()));
         fillSheet();
         Listek->ShowWeekend(false);
         // Grey instead of white, so the picture's extent shows as ink.
         Listek->SetColor(RGB(192, 192, 192));
+        const QPageSize size{QPageSize::PageSizeId(paper)};
         ScriptedUser user;
         user.on(Sheet).click("Button1");
+        // The paper and its orientation, in the dialog's properties.
+        user.on(Dialog).click("properties");
+        user.on(Window{}).act([&] {
+            QWidget *properties = ScriptedUser::topWindow();
+            auto *papers = properties->findChild<QComboBox *>("pageSizeCombo");
+            QVERIFY(papers);
+            int at = -1;
+            for (int i = 0; i < papers->count(); ++i)
+                if (at < 0 && papers->itemData(i).value<QPageSize>().id() == size.id())
+                    at = i; // the first: the others are the borderless kinds
+            QVERIFY2(at >= 0, qPrintable(size.name()));
+            papers->setCurrentIndex(at);
+            auto *turn = properties->findChild<QAbstractButton *>(
+                orientation == QPageLayout::Landscape ? "landscape" : "portrait");
+            QVERIFY(turn);
+            turn->click();
+        });
+        user.on(Window{}).press("OK");
         user.on(Dialog).press("Print");
         user.on(Sheet).click("Button2");
         QFile::remove(pdf);
@@ -236,13 +291,20 @@ class TestListekPrint : public QObject {
 
         QString why;
         QCOMPARE(pdfPages(pdf, &why), 1);
+        const QSizeF upright = size.size(QPageSize::Point);
+        // The queue hands a turned page on upright, its content turned a quarter the other
+        // way: the turned page's left edge is the upright bottom.
+        const QSizeF sheet = pdfPageSize(pdf, 1, &why);
+        QCOMPARE(sheet, upright);
         QCOMPARE(pdfImageCount(pdf, &why), 0);
 
         const int dpi = 144;
         const QImage image = renderPage(pdf, 1, dpi, &why);
         QVERIFY2(!image.isNull(), qPrintable(why));
-        const QRectF ink = inkBoxPoints(image, dpi);
-        const QRectF expected(PrintableOrigin, PictureSize);
+        QRectF ink = inkBoxPoints(image, dpi);
+        if (orientation == QPageLayout::Landscape)
+            ink = QRectF(sheet.height() - ink.bottom(), ink.left(), ink.height(), ink.width());
+        const QRectF expected(origin, PictureSize);
         QVERIFY2(near(ink, expected, 1.0),
                  qPrintable("picture at " + show(ink) + ", expected " + show(expected)));
 
@@ -251,16 +313,20 @@ class TestListekPrint : public QObject {
         for (const PdfWord &word : pdfWords(pdf, &why)) {
             texts << word.text;
             if (word.text == "Jídelní")
-                title = word.box;
+                title = orientation == QPageLayout::Landscape
+                            ? QRectF(sheet.height() - word.box.bottom(), word.box.left(),
+                                     word.box.height(), word.box.width())
+                            : word.box;
         }
         QVERIFY2(why.isEmpty(), qPrintable(why));
         for (const char *shown :
-             {"Jídelní", "lístek", "od", "do", "března", "Pondělí", "Pátek", "Svíčková", "Čočka"})
+             {"Jídelní", "lístek", "od", "do", "března", "Pondělí", "Pátek", "Svíčková", "Čočka",
+              "Koláče", "&", "buchty", "A&&B", "7.&8."})
             QVERIFY2(texts.contains(QString::fromUtf8(shown)), qPrintable(texts.join(' ')));
         for (const char *absent : {"Tisk", "Zrušit", "Sobota", "Neděle", "Kuře", "Žemlovka"})
             QVERIFY2(!texts.contains(QString::fromUtf8(absent)), qPrintable(texts.join(' ')));
         // The title's left edge: its place in the window, in points, from the printable area.
-        QVERIFY2(qAbs(title.left() - (PrintableOrigin.x() + 232 * 0.75)) < 0.5,
+        QVERIFY2(qAbs(title.left() - (origin.x() + 232 * 0.75)) < 0.5,
                  qPrintable(show(title)));
     }
 

@@ -9,6 +9,7 @@
 #include "scripted_user.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -140,6 +141,59 @@ class TestRadioButton : public QObject {
         QFETCH(QStringList, checked);
         Application->CreateForm(Probe);
         ScriptedUser user;
+        script(user, actions);
+        user.on(ProbeWindow).act([] { Probe->Close(); });
+        Probe->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(Probe->clicks, clicks);
+        QCOMPARE(checkedNames(), checked);
+    }
+
+    // Tab stops at one button of each group: the checked one, the first while none is;
+    // Tab as the keyboard sends it, through the window's real focus chain.
+    void tabStopsAtTheCheckedButton_data() {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QStringList>("stops");
+        QTest::newRow("none checked in the boxes")
+            << QStringList{} << QStringList{"Button1", "Button4", "Loose"};
+        QTest::newRow("a click") << QStringList{"click Button2"}
+                                 << QStringList{"Button2", "Button4", "Loose"};
+        QTest::newRow("arrows") << QStringList{"click Button4", "key Button4 Down", "key Button5 Down"}
+                                << QStringList{"Button1", "Button6", "Loose"};
+        QTest::newRow("the program's setting")
+            << QStringList{"set Button3", "set Button5", "clear Loose"}
+            << QStringList{"Button3", "Button5", "Loose"};
+        QTest::newRow("a group cleared again")
+            << QStringList{"set Button3", "clear Button3"}
+            << QStringList{"Button1", "Button4", "Loose"};
+    }
+    void tabStopsAtTheCheckedButton() {
+        QFETCH(QStringList, actions);
+        QFETCH(QStringList, stops);
+        Application->CreateForm(Probe);
+        ScriptedUser user;
+        script(user, actions);
+        QStringList reached;
+        user.on(ProbeWindow).act([&reached] {
+            QVERIFY(QTest::qWaitForWindowActive(Probe->Widget(), 20000));
+            for (int k = 0; k < 2 * 7; ++k) {
+                QVERIFY2(QApplication::focusWidget(), "no control has the focus");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                const QString name = QApplication::focusWidget()->objectName();
+                if (!reached.contains(name))
+                    reached << name;
+            }
+            reached.sort();
+        });
+        user.on(ProbeWindow).act([] { Probe->Close(); });
+        Probe->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(reached, stops);
+    }
+
+  private:
+    // Adds the steps of the actions to the script.
+    static void script(ScriptedUser &user, const QStringList &actions) {
         for (const QString &action : actions) {
             const QStringList w = action.split(' ');
             user.on(ProbeWindow);
@@ -161,11 +215,6 @@ class TestRadioButton : public QObject {
                 user.act([name = w[1], on] { button(name)->SetChecked(on); });
             }
         }
-        user.on(ProbeWindow).act([] { Probe->Close(); });
-        Probe->ShowModal();
-        QVERIFY2(user.finished(), qPrintable(user.failure()));
-        QCOMPARE(Probe->clicks, clicks);
-        QCOMPARE(checkedNames(), checked);
     }
 };
 
