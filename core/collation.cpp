@@ -56,7 +56,6 @@ int strcoll16(const std::u16string &a, const std::u16string &b) {
                         reinterpret_cast<const UChar *>(b.data()), int32_t(b.size()));
 }
 
-
 // Our own sort keys, made from the table of ICU's weights (collationtable.h): the lists
 // hold single bytes, so ICU's work per letter (finding the weights, compressing the key)
 // is a table look-up here. A key is the primary weights of the name's units, 01, their
@@ -204,8 +203,8 @@ class OwnTable {
 
     std::vector<Unit> units_;
     std::uint8_t common_;
-    std::array<std::uint8_t, 256> pairRow_;               // 1 + row in pairs_, or 0
-    std::vector<std::array<std::uint16_t, 256>> pairs_;    // the unit of a pair, or 0
+    std::array<std::uint8_t, 256> pairRow_;             // 1 + row in pairs_, or 0
+    std::vector<std::array<std::uint16_t, 256>> pairs_; // the unit of a pair, or 0
     std::size_t maxPerByte_ = 1;
 };
 
@@ -559,6 +558,17 @@ Probe::Probe(std::string_view name) {
 int Probe::CompareTo(std::string_view other) const {
     keyOf(other, scratch_, scratch16_);
     return key_.compare(scratch_);
+}
+
+Comparer::Comparer(std::size_t longest) {
+    a_.reserve(longest);
+    b_.reserve(longest);
+}
+
+int Comparer::operator()(std::string_view a, std::string_view b) const {
+    toUtf16(a, a_);
+    toUtf16(b, b_);
+    return strcoll16(a_, b_);
 }
 
 std::string SortKey(std::string_view name) {

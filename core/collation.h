@@ -34,6 +34,17 @@ class Probe {
     mutable std::u16string scratch16_;
 };
 
+// Compare for many pairs, its buffers made once: for a sort where memory is short.
+class Comparer {
+  public:
+    // Room for names of up to `longest` bytes; std::bad_alloc when there is none.
+    explicit Comparer(std::size_t longest);
+    int operator()(std::string_view a, std::string_view b) const;
+
+  private:
+    mutable std::u16string a_, b_;
+};
+
 // Bytes whose memcmp order is the order of Compare (equal names give equal keys), ended
 // by their only zero byte.
 std::string SortKey(std::string_view name);

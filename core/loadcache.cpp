@@ -36,8 +36,8 @@ Cache &cache() {
 }
 
 Digest digestOfPiece(std::string_view bytes) {
-    const QByteArray h = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
-                                                  QCryptographicHash::Blake2b_256);
+    const QByteArray h = QCryptographicHash::hash(
+        QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Blake2b_256);
     Digest d;
     std::memcpy(d.data(), h.constData(), d.size());
     return d;
@@ -74,7 +74,8 @@ std::optional<Digest> digestOfFile(int fd, std::uint64_t size) {
         thread_local std::vector<char> buffer;
         buffer.resize(Piece);
         const std::uint64_t from = std::uint64_t(p) * Piece;
-        const std::size_t want = std::size_t(std::min<std::uint64_t>(Piece, size - std::min(size, from)));
+        const std::size_t want =
+            std::size_t(std::min<std::uint64_t>(Piece, size - std::min(size, from)));
         std::size_t got = 0;
         while (got < want) {
             const ssize_t n = pread(fd, buffer.data() + got, want - got, off_t(from + got));
@@ -128,12 +129,15 @@ std::shared_ptr<void> FindFile(const std::string &fileName) {
 }
 
 void Remember(std::string_view bytes, const std::shared_ptr<void> &names) {
-    const Digest digest = DigestOf(bytes);
+    Remember(DigestOf(bytes), bytes.size(), names);
+}
+
+void Remember(const Digest &digest, std::uint64_t size, const std::shared_ptr<void> &names) {
     Cache &c = cache();
     std::lock_guard lock(c.mutex);
     // Entries whose names are gone go with the next one remembered.
     std::erase_if(c.entries, [](const auto &e) { return e.second.names.expired(); });
-    c.entries[digest] = Entry{bytes.size(), names};
+    c.entries[digest] = Entry{size, names};
 }
 
 void Forget(const void *names) {

@@ -28,6 +28,8 @@ Digest DigestOf(std::string_view bytes);
 std::shared_ptr<void> FindFile(const std::string &fileName);
 // Remembers the names a load of `bytes` gave.
 void Remember(std::string_view bytes, const std::shared_ptr<void> &names);
+// The same, for bytes whose digest (DigestOf) and size the load has already.
+void Remember(const Digest &digest, std::uint64_t size, const std::shared_ptr<void> &names);
 // Forgets `names`, which their only holder is about to change.
 void Forget(const void *names);
 

@@ -47,7 +47,8 @@ struct TSortedStrings::Names {
     std::size_t arenaSize = 0, arenaCapacity = 0;
     std::vector<std::uint64_t> entries;
     std::size_t deadBytes = 0;
-    bool remembered = false; // by the load cache
+    bool remembered = false;    // by the load cache
+    loadcache::Digest digest{}; // of the bytes a whole load read
 
     Names() = default;
     // A copy is made for a change: it shares the loaded block, and has room for a few more
@@ -110,6 +111,7 @@ AnsiString TSortedStrings::Strings(int Index) const {
 }
 
 void TSortedStrings::changed(void (TStringsObserver::*what)(int), int index) {
+    edited_ = true;
     if (updateCount_ > 0)
         changedInUpdate_ = true;
     else if (observer_)
@@ -117,6 +119,7 @@ void TSortedStrings::changed(void (TStringsObserver::*what)(int), int index) {
 }
 
 void TSortedStrings::reset() {
+    edited_ = true;
     if (updateCount_ > 0)
         changedInUpdate_ = true;
     else if (observer_)
@@ -187,9 +190,14 @@ int TSortedStrings::Add(const AnsiString &S) {
 
 void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
     notReadWhole_.clear();
+    readFrom_.clear();
+    stamp_ = textfile::FileStamp{};
     try {
+        // Looked at before its bytes are read, so that a change meanwhile shows at the save.
+        textfile::FileStamp seen = textfile::LookAt(FileName);
         if (std::shared_ptr<Names> earlier =
-                std::static_pointer_cast<Names>(loadcache::FindFile(FileName));
+                seen.Known ? std::static_pointer_cast<Names>(loadcache::FindFile(FileName))
+                           : nullptr;
             earlier && earlier->entries.size() <= std::size_t(capacityLimit_)) {
             if (earlier != names_) {
                 BeginUpdate();
@@ -198,15 +206,39 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
                 reset();
                 EndUpdate();
             }
+            // The bytes are those of the earlier load, whose digest the names keep.
+            seen.Digest = names_->digest;
+            readFrom_ = FileName;
+            stamp_ = seen;
+            edited_ = false;
             return;
         }
-        // Read first: a file that cannot be opened or read leaves the list untouched.
-        const std::string text = textfile::ReadWholeFile(FileName);
+        std::string text;
+        try {
+            // Read first: a file that cannot be opened or read leaves the list untouched.
+            text = textfile::ReadWholeFile(FileName, &seen);
+        } catch (const EFOpenError &) {
+            // A missing file is remembered as missing: one that appears meanwhile is
+            // another program's.
+            if (seen.Known && !seen.Existed) {
+                readFrom_ = FileName;
+                stamp_ = seen;
+                edited_ = false;
+            }
+            throw;
+        }
         SetText(text);
+        // The text ends at a zero byte: what follows it is not in the list.
+        if (!text.empty() && text.back() == '\0')
+            throw EReadError("Stream read error");
         // Only a whole load is remembered: a capacity limit that stopped it depends on the
         // list, not on the bytes.
         names_->remembered = true;
-        loadcache::Remember(text, names_);
+        names_->digest = seen.Digest;
+        loadcache::Remember(seen.Digest, text.size(), names_);
+        readFrom_ = FileName;
+        stamp_ = seen;
+        edited_ = false;
     } catch (...) {
         if (textfile::FileExists(FileName))
             notReadWhole_ = FileName;
@@ -217,6 +249,11 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
 void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
     if (!notReadWhole_.empty() && FileName == notReadWhole_ && textfile::FileExists(FileName))
         throw EFCreateError(FormatMessage("Cannot save file %s: it was not read whole", FileName));
+    // Against the file this list was read from: when another program changed it since, its
+    // text wins over an unchanged list, and a changed list is not written over it.
+    textfile::FileStamp *stamp = FileName == readFrom_ ? &stamp_ : nullptr;
+    if (stamp && !edited_ && textfile::ChangedSince(FileName, *stamp))
+        return;
     std::string text;
     try {
         std::size_t total = 0;
@@ -236,7 +273,8 @@ void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
         *p++ = '\r';
         *p++ = '\n';
     }
-    textfile::WriteWholeFile(FileName, text);
+    textfile::WriteWholeFile(FileName, text, stamp);
+    edited_ = false;
 }
 
 void TSortedStrings::Delete(int Index) {
@@ -296,6 +334,44 @@ void TSortedStrings::Clear() {
         loadcache::Forget(names_.get());
     names_ = std::make_shared<Names>();
     reset();
+}
+
+// Far less memory than the sort keys: the names one after another, as Add would take
+// them, and then one sort without keys that needs no memory of its own. Their offsets grow
+// in the file's order, so ordering equal names by offset keeps them in that order, as the
+// stable sort and Add do. Returns how many names fitted.
+std::size_t TSortedStrings::loadWithLittleMemory(std::span<const std::string_view> names) {
+    Clear();
+    std::size_t taken = 0, longest = 0;
+    try {
+        for (auto name : names) {
+            insertAt(names_->entries.size(), name);
+            longest = std::max(longest, name.size());
+            ++taken;
+        }
+    } catch (const std::bad_alloc &) {
+    }
+    try {
+        const collation::Comparer compare(longest);
+        const Names &d = *names_;
+        const auto nameAt = [&d](std::uint64_t offset) {
+            const char *p = d.bytesAt(offset);
+            std::uint32_t length;
+            std::memcpy(&length, p, sizeof length);
+            return std::string_view(p + sizeof length, length);
+        };
+        std::sort(names_->entries.begin(), names_->entries.end(),
+                  [&](std::uint64_t a, std::uint64_t b) {
+                      const int order = compare(nameAt(a), nameAt(b));
+                      return order < 0 || (order == 0 && a < b);
+                  });
+    } catch (const std::bad_alloc &) {
+        // Not even room to compare: an unsorted list is no list.
+        Clear();
+        taken = 0;
+    }
+    reset();
+    return taken;
 }
 
 void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
@@ -368,11 +444,9 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
             d.deadBytes = 0;
             reset();
         } catch (const std::bad_alloc &) {
-            // The sort keys did not fit; name by name needs far less memory, and runs out
-            // at the same name as a plain load would.
-            Clear();
-            for (auto line : accepted)
-                Add(AnsiString(line));
+            // The sort keys did not fit: the names are taken in the file's order as far as
+            // memory allows, then sorted where they are.
+            take = loadWithLittleMemory(accepted);
         }
     }
     if (take < lines.size())

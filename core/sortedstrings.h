@@ -6,9 +6,11 @@
 // one of them changes (loadcache.h).
 
 #include "core/classes.h"
+#include "core/textfile.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,14 +41,18 @@ class TSortedStrings : public TStrings {
     void BeginUpdate() override;
     void EndUpdate() override;
     // As TStrings::LoadFromFile; bytes equal to those of an earlier load whose names a
-    // list still holds give those names, shared. A file that is there but could not be read whole (no
-    // right to read it, or the load stopped part way) is remembered: the list then holds
-    // none or only some of its names, and SaveToFile refuses to write it over that file.
+    // list still holds give those names, shared. A file that is there but could not be read whole
+    // (no right to read it, or the load stopped part way) is remembered: the list then holds none
+    // or only some of its names, and SaveToFile refuses to write it over that file. A zero byte
+    // ends the text: the names before it load, and the file counts as not read whole.
     void LoadFromFile(const AnsiString &FileName) override;
     // The same bytes as TStrings::SaveToFile, built at their exact size straight from the
     // names: a million names would otherwise cost a string copy each and a growing buffer.
     // EFCreateError "Cannot save file %s: it was not read whole" for the file a failed
-    // load left there, while it is there; a missing file is written as usual.
+    // load left there, while it is there; a missing file is written as usual. The file the
+    // list was read from is left as another program changed it since, when the list did
+    // not change; a changed list is then refused: EFCreateError "Cannot save file %s: it
+    // was changed by another program since it was read".
     void SaveToFile(const AnsiString &FileName) const override;
 
     // The name at Index without a copy, valid until the list next changes; the same
@@ -67,12 +73,18 @@ class TSortedStrings : public TStrings {
     Names &own();
     std::string_view at(std::size_t index) const;
     void insertAt(std::size_t position, std::string_view name);
+    std::size_t loadWithLittleMemory(std::span<const std::string_view> names);
     void compactIfWasteful();
     void changed(void (TStringsObserver::*what)(int), int index);
     void reset();
 
     std::shared_ptr<Names> names_;
     AnsiString notReadWhole_; // the file whose load failed while it was there
+    // The file the list was last read from or saved to, what it was then, and whether the
+    // list changed since.
+    AnsiString readFrom_;
+    mutable textfile::FileStamp stamp_;
+    mutable bool edited_ = false;
     int capacityLimit_ = INT32_MAX;
     TStringsObserver *observer_ = nullptr;
     int updateCount_ = 0;

@@ -4,19 +4,24 @@
 // and permission bits must survive, and the write bits must be checked by hand for root.
 #include "core/textfile.h"
 
+#include "core/loadcache.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <random>
+#include <vector>
 
 namespace textfile {
 namespace {
@@ -66,37 +71,100 @@ std::string folderOf(const std::string &path) {
 // (whether or not this machine turns it on): in a sticky folder anyone may write to, only a
 // link of our own or of the folder's owner is followed, so a link planted there by another
 // user cannot turn our save onto a file of theirs choosing.
-bool mayFollow(const struct stat &link, const std::string &folder) {
-    struct stat dir;
-    if (::stat(folder.c_str(), &dir) != 0)
-        return false;
+bool mayFollow(const struct stat &link, const struct stat &dir) {
     const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
     return !shared || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
 }
 
-// The file a save really replaces: links are followed to their final target, which may not
-// exist yet. Returns false when the chain cannot or may not be followed (a loop, an
-// unreadable link, a link planted by another user).
+// The file a load reads or a save replaces: links are followed to their final target,
+// which may not exist yet. Returns false when the chain cannot or may not be followed (a
+// loop, an unreadable link, a link planted by another user). Root may go anywhere, so a
+// link in a folder of another user would let that user aim root's save at any file: root
+// follows such a link only to a file of that same user (or, for a file not there yet,
+// into a folder of theirs), as systemd refuses its "unsafe transitions".
 bool followLinks(std::string &path) {
+    const bool root = ::geteuid() == 0;
+    bool bound = false; // the last link lay in another user's folder: its target is theirs
+    uid_t owner = 0;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0)
-            return errno == ENOENT;
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                return false;
+            struct stat dir;
+            return !bound || (::stat(folderOf(path).c_str(), &dir) == 0 && dir.st_uid == owner);
+        }
+        if (bound && st.st_uid != owner)
+            return false;
         if (!S_ISLNK(st.st_mode))
             return true;
-        if (!mayFollow(st, folderOf(path)))
+        struct stat dir;
+        if (::stat(folderOf(path).c_str(), &dir) != 0 || !mayFollow(st, dir))
             return false;
+        bound = root && dir.st_uid != 0;
+        owner = dir.st_uid;
         std::string target(std::size_t(st.st_size > 0 ? st.st_size : 256), '\0');
         ssize_t got;
         while ((got = ::readlink(path.c_str(), target.data(), target.size())) >= 0 &&
                std::size_t(got) == target.size())
             target.resize(target.size() * 2);
-        if (got < 0)
+        if (got <= 0)
             return false;
         target.resize(std::size_t(got));
         path = target.front() == '/' ? target : folderOf(path) + "/" + target;
     }
     return false;
+}
+
+std::int64_t nanoseconds(const struct timespec &t) {
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+std::int64_t now() {
+    struct timespec t;
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
+}
+
+void describe(FileStamp &stamp, const struct stat &st, std::string_view bytes,
+              std::int64_t seenAt) {
+    stamp.Known = stamp.Existed = true;
+    stamp.Device = st.st_dev;
+    stamp.Inode = st.st_ino;
+    stamp.Size = bytes.size();
+    stamp.Modified = nanoseconds(st.st_mtim);
+    stamp.Changed = nanoseconds(st.st_ctim);
+    stamp.SeenAt = seenAt;
+    stamp.Digest = loadcache::DigestOf(bytes);
+}
+
+std::string readAll(int fd, const struct stat &st);
+
+// Whether the file at `target` (links followed) is another than the one `stamp` describes.
+// The same identity, size and times are trusted only for times well before the look: a
+// file's times come from a clock that ticks every few milliseconds, so a change in the
+// same tick as the look would leave them the same. Otherwise the bytes decide.
+bool changedOnDisk(const std::string &target, const FileStamp &stamp) {
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0)
+        return errno == ENOENT ? stamp.Existed : false; // no look: the save's own checks decide
+    if (!stamp.Existed || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) != stamp.Size)
+        return true;
+    constexpr std::int64_t Settled = 1000000000;
+    if (st.st_dev == stamp.Device && st.st_ino == stamp.Inode &&
+        nanoseconds(st.st_mtim) == stamp.Modified && nanoseconds(st.st_ctim) == stamp.Changed &&
+        stamp.Modified < stamp.SeenAt - Settled && stamp.Changed < stamp.SeenAt - Settled)
+        return false;
+    Descriptor file(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    const std::string bytes = readAll(file.get(), st);
+    return bytes.find('\0') != std::string::npos || loadcache::DigestOf(bytes) != stamp.Digest;
+}
+
+[[noreturn]] void changedSinceRead(const AnsiString &FileName) {
+    throw EFCreateError(FormatMessage(
+        "Cannot save file %s: it was changed by another program since it was read", FileName));
 }
 
 // Root may write anywhere, so the permission bits alone would not stop a save as root.
@@ -179,8 +247,11 @@ void removeLeftovers(const std::string &folder, const std::string &base) {
     ::closedir(dir);
 }
 
-// Creates the locked temporary file beside `target`; -1 when the folder takes no new file.
-int createTemporary(const std::string &target, const std::string &folder, std::string &temporary) {
+// Creates the locked temporary file beside `target` with the given bits (less the umask);
+// -1 when the folder takes no new file or the new file cannot be locked, which leaves no
+// file behind.
+int createTemporary(const std::string &target, const std::string &folder, std::string &temporary,
+                    mode_t mode, struct stat &made) {
     const std::string base = target.substr(target.rfind('/') + 1);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -190,14 +261,21 @@ int createTemporary(const std::string &target, const std::string &folder, std::s
                     ".tmp-" + suffix;
         // O_EXCL with a random suffix instead of mkstemp, so that a new file gets 0666
         // less the umask.
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             return -1;
         }
-        struct stat st;
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0 || ::fstat(fd, &made) != 0) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return -1;
+        }
+        if (made.st_nlink > 0)
             return fd;
         // Taken for a leftover and removed before the lock was ours: another name.
         ::close(fd);
@@ -205,13 +283,35 @@ int createTemporary(const std::string &target, const std::string &folder, std::s
     return -1;
 }
 
-// Rewrites the file itself, for a folder that takes no new file. The new size is reserved
-// first, so a full disk or the size limit is reported before any byte changes. What this
-// cannot promise, unlike the replace: a write that fails after that (an I/O error, or a
-// copy-on-write file system such as btrfs, which needs new room even for bytes it
-// overwrites) or a crash during it leaves the file part new and part old, and another
-// program reading it meanwhile may see that mixture.
-void writeInPlace(const AnsiString &FileName, const std::string &target, std::string_view data) {
+// Whether a new file made by this process can be given the old file's owner and group:
+// root can give any; another user only their own ownership, with a group they belong to.
+bool canKeepOwnership(const struct stat &old, const struct stat &dir) {
+    const uid_t me = ::geteuid();
+    if (me == 0)
+        return true;
+    if (old.st_uid != me)
+        return false;
+    const gid_t given = (dir.st_mode & S_ISGID) ? dir.st_gid : ::getegid();
+    if (old.st_gid == given)
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return got > 0 &&
+           std::find(groups.begin(), groups.begin() + got, old.st_gid) != groups.begin() + got;
+}
+
+// Rewrites the file itself, for a folder that takes no new file, a file with other names
+// (hard links) or a file whose owner or group a new file could not have. The new size is
+// reserved first, so a full disk or the size limit is reported before any byte changes.
+// What this cannot promise, unlike the replace: a write that fails after that (an I/O
+// error, or a copy-on-write file system such as btrfs, which needs new room even for
+// bytes it overwrites) or a crash during it leaves the file part new and part old, and
+// another program reading it meanwhile may see that mixture.
+void writeInPlace(const AnsiString &FileName, const std::string &target, std::string_view data,
+                  FileStamp *stamp) {
     Descriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -238,35 +338,32 @@ void writeInPlace(const AnsiString &FileName, const std::string &target, std::st
         rest.remove_prefix(std::size_t(n));
         at += n;
     }
-    if (::ftruncate(fd, off_t(data.size())) != 0 || ::fsync(fd) != 0 || !file.close())
+    if (::ftruncate(fd, off_t(data.size())) != 0 || ::fsync(fd) != 0)
+        throw EWriteError("Stream write error");
+    if (stamp && ::fstat(fd, &st) == 0)
+        describe(*stamp, st, data, now());
+    else if (stamp)
+        *stamp = FileStamp{};
+    if (!file.close())
         throw EWriteError("Stream write error");
 }
 
-} // namespace
-
-bool FileExists(const AnsiString &FileName) {
-    struct stat st;
-    if (::stat(systemName(FileName).c_str(), &st) == 0)
-        return S_ISREG(st.st_mode);
-    return errno != ENOENT && errno != ENOTDIR;
-}
-
-std::string ReadWholeFile(const AnsiString &FileName) {
-    // Without O_NONBLOCK a pipe in the list's place would hold the program at its open
-    // for good; only a regular file holds a list (a folder, a pipe or a device such as
-    // /dev/zero, which never ends, is not opened).
-    Descriptor file(::open(systemName(FileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st;
-    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        cannotOpen(FileName);
+// The bytes from `fd` to the end or to the first zero byte, which is kept as the last.
+// The buffer starts at the room the file really takes on the disk, not at its size, and
+// grows with what comes.
+std::string readAll(int fd, const struct stat &st) {
+    constexpr std::size_t Piece = 64 * 1024;
     try {
-        // The size is a hint only: files under /proc say 0, and a file may grow meanwhile.
-        std::string text(std::size_t(st.st_size > 0 ? st.st_size : 0) + 1, '\0');
+        // The size is a hint only: files under /proc say 0, a sparse file says far more
+        // than it holds, and a file may grow meanwhile.
+        const std::uint64_t size = st.st_size > 0 ? std::uint64_t(st.st_size) : 0;
+        const std::uint64_t stored = std::uint64_t(st.st_blocks) * 512 + Piece;
+        std::string text(std::size_t(std::min(size, stored)) + 1, '\0');
         std::size_t used = 0;
         for (;;) {
             if (used == text.size())
-                text.resize(text.size() * 2);
-            ssize_t n = ::read(file.get(), text.data() + used, text.size() - used);
+                text.resize(std::max(text.size() * 2, Piece));
+            ssize_t n = ::read(fd, text.data() + used, text.size() - used);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -274,6 +371,10 @@ std::string ReadWholeFile(const AnsiString &FileName) {
             }
             if (n == 0)
                 break;
+            if (const void *zero = std::memchr(text.data() + used, 0, std::size_t(n))) {
+                used = std::size_t(static_cast<const char *>(zero) - text.data()) + 1;
+                break;
+            }
             used += std::size_t(n);
         }
         text.resize(used);
@@ -285,7 +386,67 @@ std::string ReadWholeFile(const AnsiString &FileName) {
     }
 }
 
-void WriteWholeFile(const AnsiString &FileName, std::string_view data) {
+} // namespace
+
+bool FileExists(const AnsiString &FileName) {
+    std::string path = systemName(FileName);
+    if (!followLinks(path))
+        return false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode);
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+FileStamp LookAt(const AnsiString &FileName) {
+    FileStamp stamp;
+    std::string path = systemName(FileName);
+    if (!followLinks(path))
+        return stamp;
+    const std::int64_t seenAt = now();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return stamp;
+    stamp.Known = stamp.Existed = true;
+    stamp.Device = st.st_dev;
+    stamp.Inode = st.st_ino;
+    stamp.Size = std::uint64_t(st.st_size);
+    stamp.Modified = nanoseconds(st.st_mtim);
+    stamp.Changed = nanoseconds(st.st_ctim);
+    stamp.SeenAt = seenAt;
+    return stamp;
+}
+
+bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp) {
+    std::string target = systemName(FileName);
+    return !followLinks(target) || changedOnDisk(target, stamp);
+}
+
+std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp) {
+    std::string path = systemName(FileName);
+    // As root the links are followed by hand, to refuse those another user could aim.
+    if (::geteuid() == 0 && !followLinks(path))
+        cannotOpen(FileName);
+    const std::int64_t seenAt = now();
+    // Without O_NONBLOCK a pipe in the list's place would hold the program at its open
+    // for good; only a regular file holds a list (a folder, a pipe or a device such as
+    // /dev/zero, which never ends, is not opened).
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st;
+    if (file.get() < 0 && errno == ENOENT && stamp) {
+        *stamp = FileStamp{};
+        stamp->Known = true;
+        stamp->SeenAt = seenAt;
+    }
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        cannotOpen(FileName);
+    std::string text = readAll(file.get(), st);
+    if (stamp)
+        describe(*stamp, st, text, seenAt);
+    return text;
+}
+
+void WriteWholeFile(const AnsiString &FileName, std::string_view data, FileStamp *stamp) {
     ignoreFileSizeSignal();
     std::string target = systemName(FileName);
     if (target.empty() || !followLinks(target))
@@ -305,30 +466,37 @@ void WriteWholeFile(const AnsiString &FileName, std::string_view data) {
     struct stat dir;
     if (::stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
         cannotCreate(FileName);
-    // A folder that takes no new file still lets a writable list be rewritten in place.
+    if (stamp && stamp->Known && changedOnDisk(target, *stamp))
+        changedSinceRead(FileName);
+    // A folder that takes no new file still lets a writable list be rewritten in place;
+    // so are a file with other names, which a new file would part from, and one whose
+    // owner or group a new file could not keep.
     if (noWriteBit(dir) || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         if (!exists)
             cannotCreate(FileName);
-        return writeInPlace(FileName, target, data);
+        return writeInPlace(FileName, target, data, stamp);
     }
+    if (exists && (old.st_nlink > 1 || !canKeepOwnership(old, dir)))
+        return writeInPlace(FileName, target, data, stamp);
 
     // The temporary file sits beside the target (a rename cannot cross file systems) and
     // is named after it, so a leftover after a crash tells whose it was. Leftovers go
     // first: they may be what fills the disk.
     removeLeftovers(folder, target.substr(target.rfind('/') + 1));
     std::string temporary;
-    const int fd = createTemporary(target, folder, temporary);
+    struct stat made;
+    // Over an existing file the new one is made private, and gets the old file's bits only
+    // once it has its owner: no moment in which others could open it.
+    const int fd = createTemporary(target, folder, temporary, exists ? 0600 : 0666, made);
     if (fd < 0)
         cannotCreate(FileName);
     Descriptor file(fd);
     auto discard = [&] { ::unlink(temporary.c_str()); };
 
-    if (exists) {
-        // Best effort: an owner other than us can only be kept by root.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // The new file stays ours; its bits below still match the old file.
-        }
-        ::fchmod(fd, old.st_mode & 07777);
+    if (exists &&
+        (::fchown(fd, old.st_uid, old.st_gid) != 0 || ::fchmod(fd, old.st_mode & 07777) != 0)) {
+        discard();
+        cannotCreate(FileName);
     }
     // The data must be on disk before the rename makes it the file's content.
     if (!writeAll(fd, data) || ::fsync(fd) != 0) {
@@ -340,6 +508,10 @@ void WriteWholeFile(const AnsiString &FileName, std::string_view data) {
         discard();
         cannotCreate(FileName);
     }
+    if (stamp && ::fstat(fd, &made) == 0)
+        describe(*stamp, made, data, now());
+    else if (stamp)
+        *stamp = FileStamp{};
     // The bytes are on disk already: closing has nothing left to report.
     file.close();
     // The rename itself reaches the disk with the folder's entry.

@@ -4,32 +4,64 @@
 
 #include "core/system.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace textfile {
 
-// The bytes of a file. EFOpenError "Cannot open file %s" when it cannot be opened for
-// reading (missing, a folder, no right to read); EReadError "Stream read error" when the
-// reading fails; EOutOfMemory "Out of memory" when it does not fit in memory.
-std::string ReadWholeFile(const AnsiString &FileName);
+// What a load saw of a file, so that a later save can tell whether another program
+// changed the file since: its identity and times for a quick look, a digest of its bytes
+// for a sure one.
+struct FileStamp {
+    bool Known = false;   // a load or a save filled it in
+    bool Existed = false; // the file was there
+    std::uint64_t Device = 0, Inode = 0, Size = 0;
+    std::int64_t Modified = 0, Changed = 0; // nanoseconds since the epoch
+    std::int64_t SeenAt = 0;                // when it was looked at, on the same clock
+    std::array<std::uint8_t, 32> Digest{};  // loadcache::DigestOf
+};
+
+// The bytes of a file, read in pieces as they come (a sparse file's size says nothing of
+// what it holds). The first zero byte ends a list file's text: the bytes up to it are
+// returned with that zero byte last, and the rest is not read. EFOpenError "Cannot open
+// file %s" when it cannot be opened for reading (missing, a folder, no right to read, a
+// link root may not follow); EReadError "Stream read error" when the reading fails;
+// EOutOfMemory "Out of memory" when it does not fit in memory. `stamp`, when given, is
+// filled in also when the file is missing.
+std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp = nullptr);
 
 // Whether a file may stand at FileName: a regular file, or something the process cannot
 // look at. A folder or a device is no file, and neither is a dangling link, whose target
-// is what a load reads and a save creates.
+// is what a load reads and a save creates, nor a link the process may not follow.
 bool FileExists(const AnsiString &FileName);
+
+// The stamp of the regular file at FileName without its digest, for a load that gets its
+// bytes' digest elsewhere; not Known when there is no such file or its links may not be
+// followed.
+FileStamp LookAt(const AnsiString &FileName);
+
+// Whether the file at FileName is no longer the one `stamp` describes: there or missing
+// as it was, and with the same bytes.
+bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp);
 
 // Replaces the content of a file by `data`, all or nothing: the bytes go to a temporary
 // file in the same folder, reach the disk, and the temporary file is then renamed over
 // the target, so a crash leaves either the old or the new content. A symbolic link stays a
-// link and its target is replaced; an existing file keeps its permission bits (and its
-// owner where the process may set it). EFCreateError "Cannot create file %s" with
-// FileName as given when the file cannot be created or replaced; EWriteError "Stream
-// write error" when writing fails, leaving the old file and no temporary file behind.
+// link and its target is replaced; an existing file keeps its permission bits, owner and
+// group, or the save fails. EFCreateError "Cannot create file %s" with FileName as given
+// when the file cannot be created or replaced; EWriteError "Stream write error" when
+// writing fails, leaving the old file and no temporary file behind.
 // A link in a sticky, world-writable folder is followed only when it is ours or the
-// folder owner's. Leftover temporary files of killed saves of the same file are removed.
-// Where the folder takes no new file but the file itself is writable, the file is
-// rewritten in place (see writeInPlace for what that can promise).
-void WriteWholeFile(const AnsiString &FileName, std::string_view data);
+// folder owner's; as root, a link in a folder of another user only to a file of that
+// user. Leftover temporary files of killed saves of the same file are removed.
+// Where the folder takes no new file, where the file has other names (hard links), or
+// where a new file could not keep its owner and group, the file is rewritten in place
+// instead (see writeInPlace for what that can promise).
+// With a known `stamp`, a file changed since (ChangedSince) is not written: EFCreateError
+// "Cannot save file %s: it was changed by another program since it was read"; after a
+// save the stamp describes the file written.
+void WriteWholeFile(const AnsiString &FileName, std::string_view data, FileStamp *stamp = nullptr);
 
 } // namespace textfile

@@ -125,9 +125,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(::symlink("real/maso.dat", ListFile.c_str()) == 0, "the link can be set up");
 
     TSortedStrings list;
+    // A zero byte ends the text: such a file loads in part and is never saved over.
+    bool cut = false;
     if (exists) {
         writeRaw(file, bytes, mode);
-        list.LoadFromFile(ListFile);
+        try {
+            list.LoadFromFile(ListFile);
+        } catch (const EReadError &) {
+            cut = true;
+        }
+        check(cut == (bytes.find('\0') != std::string_view::npos),
+              "only a file with a zero byte loads in part");
         check(readRaw(file) == bytes, "a load changes no byte of the file");
     } else {
         list.Add("left alone");
@@ -146,11 +154,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         list.SaveToFile(ListFile);
     } catch (const EFCreateError &e) {
-        check(e.Message == "Cannot create file " + ListFile,
+        check(e.Message == (cut ? "Cannot save file " + ListFile + ": it was not read whole"
+                                : "Cannot create file " + ListFile),
               "the refusal names the file as it was given");
         refused = true;
     }
-    check(refused == (exists && !writable), "only a file without a write bit is refused");
+    check(refused == (exists && (cut || !writable)),
+          "only a file without a write bit, or not read whole, is refused");
 
     struct stat st;
     check(::lstat(ListFile.c_str(), &st) == 0 && S_ISLNK(st.st_mode) == viaLink,
@@ -164,9 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(entries(Folder).size() == 2 && entries(RealFolder).size() == (viaLink ? 1u : 0u),
           "no temporary file is left behind");
 
-    TSortedStrings back;
-    back.LoadFromFile(ListFile);
-    if (!refused)
+    if (!refused) {
+        TSortedStrings back;
+        back.LoadFromFile(ListFile);
         check(sameNames(back, list), "the saved file loads as the same list");
+    }
     return 0;
 }

@@ -2,22 +2,37 @@
 // Writing a list file safely: a new file, a replaced one with its permission bits, the
 // rewrite in place where the folder takes no new file, and the leftovers of killed saves.
 // Every case runs on real files, also as root. Links, refusals and failing writes, with
-// the ways such faults arise, are the reliability tests' (test_save_faults).
+// the ways such faults arise, are the reliability tests' (test_save_faults). The system
+// calls of a save, their order and their failures, are looked at and made under strace,
+// in a process of this program's own that does one save, as root and as nobody.
 
 #include "core/system.h"
 #include "core/textfile.h"
+#include "faults.h"
 #include "files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -34,6 +49,89 @@ QStringList entries(const QString &folder) {
 }
 
 const std::string NewText = "a\r\nb\r\n";
+
+// The calls a save's order and faults are read from.
+const char TracedCalls[] = "trace=openat,write,pwrite64,fsync,fdatasync,rename,renameat,renameat2,"
+                           "ftruncate,fallocate,flock,newfstatat,fchmod,fchown,unlink";
+
+// What one traced save said, and the calls strace saw, one a line, fds shown with their
+// paths (-y).
+struct Traced {
+    QString said;
+    QStringList calls;
+};
+
+// Runs this program, under strace with `options`, to save NewText as maso.dat in `lists`
+// (as nobody when asked, who then owns that folder); strace writes to `traceFile`.
+Traced tracedSave(const QString &lists, const QString &traceFile, const QStringList &options,
+                  bool asNobody) {
+    std::vector<std::string> args = {
+        "strace", "-f", "-qq", "-y", "-o", traceFile.toStdString(), "-e", TracedCalls};
+    for (const QString &o : options)
+        args.push_back(o.toStdString());
+    args.push_back("--");
+    args.push_back(QCoreApplication::applicationFilePath().toStdString());
+    const std::string strace = QStandardPaths::findExecutable("strace").toStdString();
+    const std::string folder = lists.toStdString();
+    auto work = [&]() -> std::string {
+        if (::chdir(folder.c_str()) != 0)
+            return "cannot enter " + folder;
+        ::setenv("POKRMAK_TRACED_SAVE", "maso.dat", 1);
+        // The leak check of the sanitizer build refuses to run under a tracer.
+        const char *asan = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : "") + "detect_leaks=0").c_str(),
+                 1);
+        int out[2];
+        if (::pipe(out) != 0)
+            return "pipe failed";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid;
+        const int spawned =
+            posix_spawn(&pid, strace.c_str(), &actions, nullptr, argv.data(), environ);
+        ::close(out[1]);
+        if (spawned != 0)
+            return "cannot start strace";
+        std::string said;
+        char buffer[512];
+        ssize_t n;
+        while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+            said.append(buffer, std::size_t(n));
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : said + " [strace failed]";
+    };
+    const faults::ChildResult r =
+        asNobody ? faults::runAsNobody(lists, work) : faults::runInChild(work);
+    QFile f(traceFile);
+    Traced t{QString::fromStdString(r.output), {}};
+    if (f.open(QIODevice::ReadOnly))
+        t.calls = QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    return t;
+}
+
+// The position of the first call that matches, from `from` on; -1 when there is none.
+int find(const QStringList &calls, const QString &pattern, int from = 0) {
+    const QRegularExpression re(pattern);
+    for (int i = std::max(from, 0); i < calls.size(); ++i)
+        if (re.match(calls[i]).hasMatch())
+            return i;
+    return -1;
+}
+int findLast(const QStringList &calls, const QString &pattern) {
+    const QRegularExpression re(pattern);
+    for (int i = int(calls.size()) - 1; i >= 0; --i)
+        if (re.match(calls[i]).hasMatch())
+            return i;
+    return -1;
+}
 } // namespace
 
 class TestTextFile : public QObject {
@@ -58,6 +156,7 @@ class TestTextFile : public QObject {
             chmod((scratch->path() + "/" + e).toLocal8Bit(), 0755);
         delete scratch;
         scratch = nullptr;
+        shared.reset();
     }
 
     void newFile() {
@@ -155,7 +254,231 @@ class TestTextFile : public QObject {
         QCOMPARE(entries("."), expected);
         QCOMPARE(readFile(".maso.dat.tmp-abcdef01"), QByteArray(1000, 'x'));
     }
+
+    // The order a power cut needs, read from the calls of a real save: the new bytes are
+    // written, synced, and only then take the file's name; the folder is synced after the
+    // rename, so the new name survives too. The rewrite in place (a folder that takes no
+    // new file, a file with two names) writes the file itself and syncs it, renaming
+    // nothing. As root and as nobody.
+    void savesReachTheDiskInOrder_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("asNobody");
+        for (const bool asNobody : {false, true})
+            for (const char *way : {"replace", "read-only folder", "two links"})
+                QTest::addRow("%s, %s", way, asNobody ? "nobody" : "this user")
+                    << QString::fromLatin1(way) << asNobody;
+    }
+    void savesReachTheDiskInOrder() {
+        QFETCH(QString, way);
+        QFETCH(bool, asNobody);
+        const Place place = prepare(asNobody);
+        if (!place.why.isEmpty())
+            QSKIP(qPrintable(place.why));
+        if (way == "two links")
+            QVERIFY(::link(QFile::encodeName(place.lists + "/maso.dat"),
+                           QFile::encodeName(place.lists + "/alias.dat")) == 0);
+        if (way == "read-only folder")
+            QVERIFY(::chmod(QFile::encodeName(place.lists), 0555) == 0);
+        const Traced t = tracedSave(place.lists, place.trace, {}, asNobody);
+        ::chmod(QFile::encodeName(place.lists), 0755);
+        QCOMPARE(t.said, QStringLiteral("saved"));
+        QCOMPARE(readFile(place.lists + "/maso.dat"), QByteArray::fromStdString(NewText));
+        const QString file = QRegularExpression::escape(place.lists + "/maso.dat");
+        const QString sync = "^\\d+ +f(data)?sync\\(\\d+<";
+        if (way == "replace") {
+            const QString temporary = "\\.maso\\.dat\\.tmp-[0-9a-f]{8}";
+            const int created = find(t.calls, "openat\\(.*" + temporary + ".*O_CREAT");
+            const int written = findLast(t.calls, "^\\d+ +write\\(\\d+<[^>]*" + temporary + ">");
+            const int synced = find(t.calls, sync + "[^>]*" + temporary + ">\\) = 0", written);
+            const int renamed =
+                find(t.calls, "rename(at2?)?\\(.*" + temporary + ".*maso\\.dat\\\"", synced);
+            const int folderSynced =
+                find(t.calls, sync + QRegularExpression::escape(place.lists) + ">\\) = 0", renamed);
+            QVERIFY2(created >= 0 && written > created, qPrintable(t.calls.join('\n')));
+            QVERIFY2(synced > written, "the new bytes are not synced after their last write");
+            QVERIFY2(renamed > synced, "no rename after the sync");
+            QVERIFY2(folderSynced > renamed, "the folder is not synced after the rename");
+        } else {
+            const int written = findLast(t.calls, "^\\d+ +pwrite64\\(\\d+<" + file + ">");
+            const int synced = find(t.calls, sync + file + ">\\) = 0", written);
+            QVERIFY2(written >= 0, qPrintable(t.calls.join('\n')));
+            QVERIFY2(synced > written, "the file is not synced after its last write");
+            QCOMPARE(find(t.calls, "rename"), -1);
+            QCOMPARE(find(t.calls, "\\.tmp-"), -1);
+        }
+    }
+
+    // A call on the new file that fails fails the save, and leaves the old file, its bits
+    // and its owner, and no temporary file: its locking, its look (fstat), and the old
+    // file's owner and bits given to it (a failure there would leave the new file with
+    // wider bits, or another owner). The failure is made by strace on the first such call
+    // on the temporary file; the files are then looked at from outside.
+    void failedCallOnTheNewFile_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("asNobody");
+        for (const bool asNobody : {false, true})
+            for (const char *call : {"flock", "newfstatat", "fchown", "fchmod"})
+                QTest::addRow("%s, %s", call, asNobody ? "nobody" : "this user")
+                    << QString::fromLatin1(call) << asNobody;
+    }
+    void failedCallOnTheNewFile() {
+        QFETCH(QString, call);
+        QFETCH(bool, asNobody);
+        const Place place = prepare(asNobody);
+        if (!place.why.isEmpty())
+            QSKIP(qPrintable(place.why));
+        const QByteArray path = QFile::encodeName(place.lists + "/maso.dat");
+        QVERIFY(::chmod(path, 0640) == 0);
+        struct stat before {};
+        QVERIFY(::stat(path, &before) == 0);
+        // Which of the calls of that name is the first on the temporary file.
+        const Traced counted =
+            tracedSave(place.lists, place.trace, {"-e", "trace=" + call}, asNobody);
+        QCOMPARE(counted.said, QStringLiteral("saved"));
+        const int nth = find(counted.calls, "^\\d+ +" + call + "\\(\\d+<[^>]*\\.tmp-") + 1;
+        QVERIFY2(nth > 0, qPrintable(counted.calls.join('\n')));
+        QVERIFY(writeFile(place.lists + "/maso.dat", "old\r\n"));
+        QVERIFY(::chmod(path, 0640) == 0 && ::stat(path, &before) == 0);
+
+        const Traced t = tracedSave(
+            place.lists, place.trace,
+            {"-e", QStringLiteral("inject=%1:error=EIO:when=%2").arg(call).arg(nth)}, asNobody);
+        QCOMPARE(t.said, QStringLiteral("Cannot create file maso.dat"));
+        struct stat after {};
+        QVERIFY(::stat(path, &after) == 0);
+        QCOMPARE(readFile(place.lists + "/maso.dat"), QByteArray("old\r\n"));
+        QCOMPARE(after.st_mode & 07777, mode_t(0640));
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(entries(place.lists), QStringList{"maso.dat"});
+    }
+
+    // A file with another name (a hard link) is rewritten in place, so both names show the
+    // new text; a file with one name is replaced. Either way its bits stay.
+    void linksAndModes_data() {
+        QTest::addColumn<int>("links");
+        QTest::addColumn<int>("mode");
+        for (const int links : {1, 2})
+            for (const int mode : {0600, 0640, 0664})
+                QTest::addRow("%d link%s, %o", links, links > 1 ? "s" : "", mode) << links << mode;
+    }
+    void linksAndModes() {
+        QFETCH(int, links);
+        QFETCH(int, mode);
+        QVERIFY(writeFile("maso.dat", "old\r\n") && chmod("maso.dat", mode_t(mode)) == 0);
+        if (links > 1)
+            QVERIFY(::link("maso.dat", "alias.dat") == 0);
+        struct stat before {
+        }, after{};
+        stat("maso.dat", &before);
+        textfile::WriteWholeFile("maso.dat", NewText);
+        stat("maso.dat", &after);
+        QCOMPARE(readFile("maso.dat"), QByteArray::fromStdString(NewText));
+        QCOMPARE(modeOf("maso.dat"), mode_t(mode));
+        QCOMPARE(after.st_ino == before.st_ino, links > 1);
+        if (links > 1)
+            QCOMPARE(readFile("alias.dat"), QByteArray::fromStdString(NewText));
+        const QStringList names =
+            links > 1 ? QStringList{"alias.dat", "maso.dat"} : QStringList{"maso.dat"};
+        QCOMPARE(entries("."), names);
+    }
+
+    // A list another user may write through its group or its bits: a save by nobody keeps
+    // the file's owner and group, which a new file of nobody's could not have, by
+    // rewriting it in place.
+    void ownerAndGroupKept_data() {
+        QTest::addColumn<bool>("nobodysFile"); // else root's, in nobody's group
+        QTest::newRow("another user's file, in the saver's group") << false;
+        QTest::newRow("the saver's file, in a group the saver is not in") << true;
+    }
+    void ownerAndGroupKept() {
+        QFETCH(bool, nobodysFile);
+        unsigned uid, gid;
+        if (::geteuid() != 0 || !faults::nobody(&uid, &gid))
+            QSKIP("another user needs root and the user nobody");
+        shared = std::make_unique<faults::SharedFolder>("pokrmak-group");
+        QVERIFY(shared->isValid());
+        const QString lists = shared->path() + "/lists";
+        const QByteArray file = QFile::encodeName(lists + "/maso.dat");
+        QVERIFY(QDir().mkdir(lists) && ::chmod(QFile::encodeName(lists), 0777) == 0);
+        QVERIFY(writeFile(lists + "/maso.dat", "old\r\n"));
+        const uid_t owner = nobodysFile ? uid : 0;
+        const gid_t group = nobodysFile ? 0 : gid;
+        QVERIFY(::chown(file, owner, group) == 0 && ::chmod(file, nobodysFile ? 0644 : 0664) == 0);
+        struct stat before {
+        }, after{};
+        QVERIFY(::stat(file, &before) == 0);
+        const faults::ChildResult r = faults::runAsNobody(lists, [] {
+            try {
+                textfile::WriteWholeFile("maso.dat", NewText);
+                return std::string("saved");
+            } catch (const Exception &e) {
+                return e.Message;
+            }
+        });
+        QCOMPARE(QString::fromStdString(r.output), QStringLiteral("saved"));
+        QVERIFY(::stat(file, &after) == 0);
+        QCOMPARE(readFile(lists + "/maso.dat"), QByteArray::fromStdString(NewText));
+        QCOMPARE(after.st_uid, owner);
+        QCOMPARE(after.st_gid, group);
+        QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(entries(lists), QStringList{"maso.dat"});
+    }
+
+  private:
+    // A lists folder with an old maso.dat in a folder every user reaches, owned by nobody
+    // when the save runs as nobody; the trace goes beside the lists folder. `why` says
+    // why it cannot be had.
+    struct Place {
+        QString lists, trace, why;
+    };
+    std::unique_ptr<faults::SharedFolder> shared;
+    Place prepare(bool asNobody) {
+        Place place;
+        if (QStandardPaths::findExecutable("strace").isEmpty()) {
+            place.why = QStringLiteral("strace is missing (make deps installs it)");
+            return place;
+        }
+        unsigned uid = 0, gid = 0;
+        if (asNobody && (::geteuid() != 0 || !faults::nobody(&uid, &gid))) {
+            place.why = QStringLiteral("another user needs root and the user nobody; as this "
+                                       "user the other rows run");
+            return place;
+        }
+        shared = std::make_unique<faults::SharedFolder>("pokrmak-traced");
+        if (!shared->isValid()) {
+            place.why = QStringLiteral("no folder for the traced save");
+            return place;
+        }
+        place.lists = shared->path() + "/lists";
+        place.trace = shared->path() + "/trace.txt";
+        if (!QDir().mkdir(place.lists) || !writeFile(place.lists + "/maso.dat", "old\r\n") ||
+            !writeFile(place.trace, {}) ||
+            (asNobody && (::chown(QFile::encodeName(place.lists), uid, gid) != 0 ||
+                          ::chown(QFile::encodeName(place.lists + "/maso.dat"), uid, gid) != 0 ||
+                          ::chown(QFile::encodeName(place.trace), uid, gid) != 0)))
+            place.why = QStringLiteral("cannot prepare the lists folder");
+        return place;
+    }
 };
 
-QTEST_GUILESS_MAIN(TestTextFile)
+// The traced save: one save of NewText, its failure's message or "saved" on the output.
+int tracedSave(const char *name) {
+    try {
+        textfile::WriteWholeFile(name, NewText);
+        std::fputs("saved", stdout);
+    } catch (const Exception &e) {
+        std::fputs(e.Message.c_str(), stdout);
+    }
+    return 0;
+}
+
+int main(int argc, char **argv) {
+    if (const char *name = std::getenv("POKRMAK_TRACED_SAVE"))
+        return tracedSave(name);
+    QCoreApplication app(argc, argv);
+    TestTextFile test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_textfile.moc"

@@ -510,7 +510,8 @@ class TestJidla : public QObject {
     }
 
     // Each file loads on its own; one that cannot be opened warns and stays empty, one
-    // with odd bytes loads as the format cuts it.
+    // with odd bytes loads as the format cuts it (a zero byte ends the text, with the
+    // warning of a file not read whole).
     void loadingTheThreeFiles_data() {
         QTest::addColumn<QList<QByteArray>>("files"); // null: missing; "<dir>": a folder
         QTest::addColumn<QStringList>("warnings");
@@ -531,7 +532,7 @@ class TestJidla : public QObject {
                                                                      "after\r\n",
                                                                      15),
                                                           ok}
-                                     << QStringList() << QList<int>{2, 3, 2};
+                                     << QStringList{"bezmasa.dat"} << QList<int>{2, 3, 2};
     }
     void loadingTheThreeFiles() {
         QFETCH(QList<QByteArray>, files);

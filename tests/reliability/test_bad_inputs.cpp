@@ -40,13 +40,16 @@ const QByteArray Bezmasa = "knedl\xed"
                            "ky\r\n";
 const QByteArray Sladka = "buchty\r\n";
 
-enum class Kind { Bytes, Missing, Folder, Unreadable };
+enum class Kind { Bytes, Missing, Folder, Unreadable, Sparse };
+// A sparse file: its content, then a hole up to this size (nothing on the disk).
+constexpr qint64 SparseSize[] = {qint64(3) << 30, qint64(100) << 30};
 
 QByteArray junk(int bytes) {
     QRandomGenerator random(1250);
     QByteArray b(bytes, Qt::Uninitialized);
+    // No zero byte: a file cut at one is a case of its own.
     for (char &c : b)
-        c = char(random.bounded(256));
+        c = char(random.bounded(1, 256));
     return b;
 }
 
@@ -108,11 +111,16 @@ class TestBadInputs : public QObject {
         QTest::addColumn<QString>("failure");
         // Where `saved` is null: the names the load gives, in any order.
         QTest::addColumn<QByteArrayList>("names");
+        // Where the load warns and still shows names: those names, as the format writes them.
+        QTest::addColumn<QByteArray>("shown");
         const auto add = [](const char *name, Kind kind, const QByteArray &content, bool warns,
                             const QByteArray &saved, const QString &failure = {},
-                            const QByteArrayList &names = {}) {
-            QTest::newRow(name) << int(kind) << content << warns << saved << failure << names;
+                            const QByteArrayList &names = {}, const QByteArray &shown = {}) {
+            QTest::newRow(name) << int(kind) << content << warns << saved << failure << names
+                                << shown;
         };
+        const QString notWhole =
+            QStringLiteral("Cannot save file maso.dat: it was not read whole.");
         add("missing", Kind::Missing, {}, true, "");
         add("empty", Kind::Bytes, "", false, "");
         add("a folder", Kind::Folder, {}, true, {}, "Cannot create file maso.dat.");
@@ -131,8 +139,15 @@ class TestBadInputs : public QObject {
         const QByteArrayList million = millionNames();
         add("1,000,000 lines", Kind::Bytes, fileOf(million), false, {}, {}, million);
         add("only line breaks", Kind::Bytes, "\r\n\r\n\n\r", false, "\r\n\r\n\r\n\r\n");
-        add("zero byte first", Kind::Bytes, QByteArray("\0abc\r\ndef\r\n", 11), false, "");
-        add("zero byte inside", Kind::Bytes, QByteArray("b\r\na\0c\r\n", 8), false, "a\r\nb\r\n");
+        // A zero byte ends the text: the names before it show, and the file was not read whole.
+        const QByteArray zeroFirst("\0abc\r\ndef\r\n", 11), zeroInside("b\r\na\0c\r\nd\r\n", 11);
+        add("zero byte first", Kind::Bytes, zeroFirst, true, zeroFirst, notWhole, {}, "");
+        add("zero byte inside", Kind::Bytes, zeroInside, true, zeroInside, notWhole, {},
+            "a\r\nb\r\n");
+        // A huge size with two names before a hole, which reads as zero bytes: no memory for
+        // the size the file claims, only for what is there.
+        add("sparse 3 GB", Kind::Sparse, "b\r\na\r\n", true, {}, notWhole, {}, "a\r\nb\r\n");
+        add("sparse 100 GB", Kind::Sparse, "b\r\na\r\n", true, {}, notWhole, {}, "a\r\nb\r\n");
         add("CR CR", Kind::Bytes, "b\r\ra", false, "\r\na\r\nb\r\n");
         add("LF CR", Kind::Bytes, "b\n\ra\n", false, "\r\na\r\nb\r\n");
     }
@@ -143,6 +158,7 @@ class TestBadInputs : public QObject {
         QFETCH(QByteArray, saved);
         QFETCH(QString, failure);
         QFETCH(QByteArrayList, names);
+        QFETCH(QByteArray, shown);
         QVERIFY(writeFile("bezmasa.dat", Bezmasa) && writeFile("sladka.dat", Sladka));
         switch (Kind(kind)) {
         case Kind::Missing:
@@ -156,7 +172,21 @@ class TestBadInputs : public QObject {
         case Kind::Bytes:
             QVERIFY(writeFile("maso.dat", content));
             break;
+        case Kind::Sparse:
+            QVERIFY(writeFile("maso.dat", content) &&
+                    ::truncate("maso.dat",
+                               SparseSize[QByteArray(QTest::currentDataTag()).contains("100")]) ==
+                        0);
+            break;
         }
+        const bool sparse = Kind(kind) == Kind::Sparse;
+        // The sparse file's head, and its size.
+        auto sparseFile = [] {
+            QFile f("maso.dat");
+            return f.open(QIODevice::ReadOnly) ? QByteArray::number(f.size()) + ' ' + f.read(64)
+                                               : QByteArray();
+        };
+        const QByteArray sparseBefore = sparse ? sparseFile() : QByteArray();
         const bool hasFile = Kind(kind) == Kind::Bytes || Kind(kind) == Kind::Unreadable;
         auto unchanged = [&] {
             QCOMPARE(readFile("bezmasa.dat"), Bezmasa);
@@ -187,7 +217,7 @@ class TestBadInputs : public QObject {
             QCOMPARE(Jidla->List(DishCategory::Bezmasa)->Items()->Count(), 1);
             QCOMPARE(Jidla->List(DishCategory::Sladka)->Items()->Count(), 1);
             if (warns) {
-                QCOMPARE(list->Count(), 0);
+                QCOMPARE(nameBytes(list), shown.isNull() ? QByteArray() : shown);
                 return;
             }
             // The names are the file's lines, each whole, in the list's order.
@@ -226,6 +256,9 @@ class TestBadInputs : public QObject {
         QCOMPARE(readFile("sladka.dat"), Sladka);
         if (Kind(kind) == Kind::Folder) {
             unchanged();
+        } else if (sparse) {
+            QCOMPARE(sparseFile(), sparseBefore);
+            QFile::remove("maso.dat");
         } else {
             const QByteArray now = readFile("maso.dat");
             QVERIFY2(now == saved,
@@ -293,18 +326,7 @@ class TestBadInputs : public QObject {
                    "dlo " +
                    QByteArray::number(n).rightJustified(7, '0') + "\r\n";
         QVERIFY(writeFile("maso.dat", big) && writeFile("bezmasa.dat", Bezmasa));
-        // A fresh process: a forked one would inherit this one's free heap, on which the
-        // load could grow without growing the address space.
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("POKRMAK_LOAD_UNDER_LIMIT", QString::number(qint64(big.size()) * 11 / 5));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(120000));
-        const QString said = QString::fromLocal8Bit(child.readAllStandardOutput());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 qPrintable(said + child.readAllStandardError()));
-        qInfo("%s", qPrintable(said));
+        const QString said = loadInChild(qint64(big.size()) * 11 / 5);
         QVERIFY2(said.contains(QRegularExpression(
                      "^stopped [0-9]+ / loaded 1 / Cannot save file maso.dat: it was not "
                      "read whole / saved / $")),
@@ -313,6 +335,55 @@ class TestBadInputs : public QObject {
         QCOMPARE(readFile("bezmasa.dat"), Bezmasa);
         QFile::remove("bezmasa.dat");
     }
+
+    // Where memory is too short for the sort keys but holds the names, the load takes them
+    // all, in the same order as with memory to spare (names equal but for their letter
+    // case in the file's order), and with the same amount of work: the child's processor
+    // time is bounded far above what sorting a million names costs, and far below what
+    // moving the list's tail for every name does.
+    void loadWithMemoryForTheNamesOnly() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's shadow memory needs more address space than the limit leaves");
+#endif
+        QByteArrayList names = millionNames();
+        for (int n = 0; n < 1000; ++n)
+            names.insert(n * 997, n % 2 ? "J\xcd"
+                                          "DLO " +
+                                              QByteArray::number(n)
+                                        : "j\xed"
+                                          "dlo " +
+                                              QByteArray::number(n));
+        const QByteArray text = fileOf(names);
+        QVERIFY(writeFile("maso.dat", text) && writeFile("bezmasa.dat", Bezmasa));
+        TSortedStrings spare;
+        spare.SetText(text.toStdString());
+        const QString said = loadInChild(qint64(text.size()) * 10, 30);
+        QCOMPARE(said, QStringLiteral("loaded %1 / loaded 1 / saved / saved / ").arg(names.size()));
+        QVERIFY(readFile("maso.dat").toStdString() == spare.GetText());
+        QFile::remove("bezmasa.dat");
+    }
+
+  private:
+    // What the child below says; a fresh process, since a forked one would inherit this
+    // one's free heap, on which the load could grow without growing the address space.
+    QString loadInChild(qint64 headroom, int cpuSeconds = 0) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("POKRMAK_LOAD_UNDER_LIMIT", QString::number(headroom));
+        if (cpuSeconds > 0)
+            env.insert("POKRMAK_LOAD_CPU_SECONDS", QString::number(cpuSeconds));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        if (!child.waitForFinished(300000))
+            return QStringLiteral("the child did not end within 300 s");
+        const QString said = QString::fromLocal8Bit(child.readAllStandardOutput());
+        qInfo("%s", qPrintable(said));
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            return said +
+                   QStringLiteral(" [the child ended abnormally (over its processor time?) ") +
+                   QString::fromLocal8Bit(child.readAllStandardError()) + ']';
+        return said;
+    }
 };
 
 // The child of loadStoppedByTheMemoryLimit: loads maso.dat and bezmasa.dat with the
@@ -320,6 +391,11 @@ class TestBadInputs : public QObject {
 int loadUnderLimit(rlim_t headroom) {
     TSortedStrings warmUp; // collation's own set-up is not what is measured
     warmUp.SetText("b\r\na\r\n");
+    if (const char *seconds = std::getenv("POKRMAK_LOAD_CPU_SECONDS")) {
+        const rlim_t cpu = rlim_t(std::strtoull(seconds, nullptr, 10));
+        const rlimit limit{cpu, cpu + 5};
+        ::setrlimit(RLIMIT_CPU, &limit);
+    }
     faults::limitAddressSpaceGrowth(headroom);
     std::string said;
     TSortedStrings lists[2];

@@ -29,12 +29,17 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <thread>
 
 using namespace faults;
 
 namespace {
 using win::Editor;
+
+// How a file fails a save.
+enum class Fault { SizeLimit, NoWriteBits, ChangedOutside };
 
 // What a child's save reports: the failure's message, or "saved".
 std::string saveIn(const std::string &folder, const QByteArray &text,
@@ -179,20 +184,21 @@ class TestSaveFaults : public QObject {
     // files before it in the button's order hold the new lists, the failing one and those
     // after it their old bytes, and the editor stays open. The failing file's new list is
     // too big for the file size limit, or the file has no write bits (which refuses root
-    // too).
+    // too), or another program changed the file since the editor read it.
     void editorSaveStopsAtTheFailingFile_data() {
         QTest::addColumn<int>("tab");         // of the button
         QTest::addColumn<int>("role");        // Save or SaveAndClose
         QTest::addColumn<int>("failing");     // category whose file fails
         QTest::addColumn<QString>("written"); // categories that end with their new lists
-        QTest::addColumn<bool>("readOnly");   // the fault: no write bits, or the size limit
-        for (const bool readOnly : {false, true}) {
-            const auto row = [readOnly](int tab, TJidla::Role role, int failing,
-                                        const char *written) {
+        QTest::addColumn<int>("fault");
+        for (const Fault fault : {Fault::SizeLimit, Fault::NoWriteBits, Fault::ChangedOutside}) {
+            const auto row = [fault](int tab, TJidla::Role role, int failing, const char *written) {
                 QTest::addRow("%s fails at %s, %s", qPrintable(button(tab, role)),
                               qPrintable(ListFiles[failing].chopped(4)),
-                              readOnly ? "no write bits" : "file size limit")
-                    << tab << int(role) << failing << QString::fromLatin1(written) << readOnly;
+                              fault == Fault::SizeLimit     ? "file size limit"
+                              : fault == Fault::NoWriteBits ? "no write bits"
+                                                            : "changed by another program")
+                    << tab << int(role) << failing << QString::fromLatin1(written) << int(fault);
             };
             using enum TJidla::Role;
             row(0, Save, 1, "m");
@@ -209,22 +215,32 @@ class TestSaveFaults : public QObject {
         QFETCH(int, role);
         QFETCH(int, failing);
         QFETCH(QString, written);
-        QFETCH(bool, readOnly);
+        QFETCH(int, fault);
+        const bool sizeLimit = Fault(fault) == Fault::SizeLimit;
         const char letters[] = "mbs";
         QByteArray fresh[3], old[3];
         for (int c = 0; c < 3; ++c) {
-            fresh[c] = c == failing && !readOnly ? manyNames(20000, "nov\xe1 %1")
+            fresh[c] = c == failing && sizeLimit ? manyNames(20000, "nov\xe1 %1")
                                                  : QByteArray("nov\xe1\r\n");
             old[c] = QByteArray("star\xe1 ") + letters[c] + "\r\n";
-            QVERIFY(writeFile(ListFiles[c], fresh[c]));
-        }
-        Application->CreateForm(Jidla); // holds the new lists
-        for (int c = 0; c < 3; ++c)
             QVERIFY(writeFile(ListFiles[c], old[c]));
-        if (readOnly)
+        }
+        Application->CreateForm(Jidla);
+        // The new lists, as edits in the editor.
+        for (int c = 0; c < 3; ++c)
+            Jidla->List(DishCategories[c])->Items()->SetText(fresh[c].toStdString());
+        if (Fault(fault) == Fault::NoWriteBits)
             QVERIFY(::chmod(QFile::encodeName(ListFiles[failing]), 0444) == 0);
-        const QString failure = readOnly ? "Cannot create file " + ListFiles[failing] + '.'
-                                         : QStringLiteral("Stream write error.");
+        if (Fault(fault) == Fault::ChangedOutside) {
+            // As a text editor saves: the same file, the same size, other bytes.
+            old[failing][0] = 'S';
+            QVERIFY(writeFile(ListFiles[failing], old[failing]));
+        }
+        const QString failure =
+            Fault(fault) == Fault::NoWriteBits ? "Cannot create file " + ListFiles[failing] + '.'
+            : sizeLimit                        ? QStringLiteral("Stream write error.")
+                                               : "Cannot save file " + ListFiles[failing] +
+                              ": it was changed by another program since it was read.";
 
         std::unique_ptr<FileSizeLimit> limit;
         ScriptedUser user;
@@ -232,7 +248,7 @@ class TestSaveFaults : public QObject {
         user.on(Editor);
         clickTab(user, tab);
         user.act([&] {
-                if (!readOnly)
+                if (sizeLimit)
                     limit = std::make_unique<FileSizeLimit>(64 * 1024);
             })
             .click(button(tab, TJidla::Role(role)));
@@ -255,6 +271,88 @@ class TestSaveFaults : public QObject {
         limit.reset();
         ::chmod(QFile::encodeName(ListFiles[failing]), 0644);
         QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
+    // Two writers of one list: this editor and another copy of the program (which saves
+    // by a new file), or a text editor (which rewrites the file itself, with bytes of the
+    // same length or more). A file changed since this editor read it is not written over:
+    // an unchanged list leaves the newer text as it is, a changed one is refused. With
+    // nobody else writing, the list is saved. As root and as an ordinary user.
+    void twoWriters_data() {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("listChanged");
+        QTest::addColumn<bool>("asNobody");
+        for (const bool asNobody : {false, true})
+            for (const char *other :
+                 {"nobody else", "another copy", "text editor, same size", "text editor, longer"})
+                for (const bool listChanged : {true, false})
+                    QTest::addRow("%s, list %s, %s", other, listChanged ? "changed" : "unchanged",
+                                  asNobody ? "nobody" : "this user")
+                        << QString::fromLatin1(other) << listChanged << asNobody;
+    }
+    void twoWriters() {
+        QFETCH(QString, other);
+        QFETCH(bool, listChanged);
+        QFETCH(bool, asNobody);
+        unsigned uid = 0, gid = 0;
+        if (asNobody && (::geteuid() != 0 || !nobody(&uid, &gid)))
+            QSKIP("another user needs root and the user nobody; as this user the other rows run");
+        const SharedFolder made("pokrmak-writers");
+        QVERIFY(made.isValid());
+        const std::string folder = QFile::encodeName(made.path()).toStdString();
+        if (asNobody)
+            QVERIFY(::chown(folder.c_str(), uid, gid) == 0);
+        auto work = [&]() -> std::string {
+            if (::chdir(folder.c_str()) != 0)
+                return "cannot enter the folder";
+            const std::string alfa = "alfa\r\n";
+            if (::truncate("maso.dat", 0) != 0) {
+                FILE *f = std::fopen("maso.dat", "wb");
+                if (!f || std::fwrite(alfa.data(), 1, alfa.size(), f) != alfa.size() ||
+                    std::fclose(f) != 0)
+                    return "cannot write maso.dat";
+            }
+            TSortedStrings mine, theirs;
+            mine.LoadFromFile("maso.dat");
+            std::string expected;
+            if (other == "another copy") {
+                theirs.LoadFromFile("maso.dat");
+                theirs.Add("odA");
+                theirs.SaveToFile("maso.dat");
+                expected = theirs.GetText();
+            } else if (other != "nobody else") {
+                expected = other.endsWith("longer") ? "alfa\r\nzvenku\r\n" : "beta\r\n";
+                const int fd = ::open("maso.dat", O_WRONLY | O_TRUNC);
+                if (fd < 0 ||
+                    ::write(fd, expected.data(), expected.size()) != ssize_t(expected.size()) ||
+                    ::close(fd) != 0)
+                    return "cannot rewrite maso.dat";
+            }
+            if (listChanged)
+                mine.Add("odB");
+            std::string said;
+            try {
+                mine.SaveToFile("maso.dat");
+                said = "saved";
+            } catch (const Exception &e) {
+                said = e.Message;
+            }
+            if (expected.empty())
+                expected = mine.GetText();
+            FILE *f = std::fopen("maso.dat", "rb");
+            std::string now(4096, '\0');
+            now.resize(f ? std::fread(now.data(), 1, now.size(), f) : 0);
+            if (f)
+                std::fclose(f);
+            return said + " / " + (now == expected ? "as expected" : "holds " + now);
+        };
+        const ChildResult r = asNobody ? runAsNobody(made.path(), work) : runInChild(work);
+        const bool refused = listChanged && other != "nobody else";
+        QCOMPARE(QString::fromStdString(r.output),
+                 QString(refused ? "Cannot save file maso.dat: it was changed by another program "
+                                   "since it was read / as expected"
+                                 : "saved / as expected"));
+        QCOMPARE(strayFiles(made.path(), {"maso.dat"}), QStringList());
     }
 
     // A file that cannot be created or replaced: "Cannot create file" with the name as the
@@ -419,25 +517,37 @@ class TestSaveFaults : public QObject {
 
     // A link planted in a shared folder: followed only where the kernel's protection of
     // links (fs.protected_symlinks) would follow it: the link is ours, or the folder is not
-    // sticky and world-writable, or the link's owner owns the folder. Otherwise a save as
-    // root would overwrite whatever another user's link points at. The other user is
-    // nobody, in a folder of its own under /tmp that nobody can reach.
+    // sticky and world-writable, or the link's owner owns the folder. And root, who may
+    // write anywhere, follows a link in another user's folder only to a file of that user:
+    // otherwise that user could aim root's load and save at any file. Neither the load nor
+    // the save goes through a refused link. The other user is nobody, in a folder of its
+    // own under /tmp that nobody can reach.
     void plantedLinks_data() {
         QTest::addColumn<bool>("nobodysLink");
         QTest::addColumn<bool>("nobodysFolder");
         QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("nobodysTarget");
         QTest::addColumn<bool>("followed");
         QTest::newRow("another user's link, sticky shared folder")
-            << true << false << 01777 << false;
-        QTest::newRow("own link, sticky shared folder") << false << false << 01777 << true;
-        QTest::newRow("link of the folder's owner") << true << true << 01777 << true;
+            << true << false << 01777 << false << false;
+        QTest::newRow("own link, sticky shared folder") << false << false << 01777 << false << true;
+        QTest::newRow("link of the sticky folder's owner, to root's file")
+            << true << true << 01777 << false << false;
+        QTest::newRow("link of the sticky folder's owner, to its own file")
+            << true << true << 01777 << true << true;
         QTest::newRow("another user's link, shared folder not sticky")
-            << true << false << 0777 << true;
+            << true << false << 0777 << false << true;
+        QTest::newRow("another user's folder, to root's file")
+            << true << true << 0755 << false << false;
+        QTest::newRow("another user's folder, to its own file")
+            << true << true << 0755 << true << true;
+        QTest::newRow("root's own folder") << false << false << 0755 << false << true;
     }
     void plantedLinks() {
         QFETCH(bool, nobodysLink);
         QFETCH(bool, nobodysFolder);
         QFETCH(int, folderMode);
+        QFETCH(bool, nobodysTarget);
         QFETCH(bool, followed);
         unsigned uid, gid;
         if (::geteuid() != 0 || !nobody(&uid, &gid))
@@ -452,6 +562,8 @@ class TestSaveFaults : public QObject {
             QVERIFY(::chown(shared.toLocal8Bit(), uid, gid) == 0);
         const QByteArray precious = "ciz\xed\r\n";
         QVERIFY(writeFile(victim, precious));
+        if (nobodysTarget)
+            QVERIFY(::chown(victim.toLocal8Bit(), uid, gid) == 0);
         const std::string link = (shared + "/maso.dat").toStdString();
         if (nobodysLink) {
             const ChildResult r = runInChild([&]() -> std::string {
@@ -465,15 +577,38 @@ class TestSaveFaults : public QObject {
             QVERIFY(::symlink(victim.toLocal8Bit(), link.c_str()) == 0);
         }
 
-        const std::string said = saveIn(shared.toStdString(), "nov\xe9\r\n");
-        QVERIFY(QDir::setCurrent(base));
-        QCOMPARE(QString::fromStdString(said), followed
-                                                   ? QStringLiteral("saved")
-                                                   : QStringLiteral("Cannot create file maso.dat"));
-        QCOMPARE(readFile(victim), followed ? QByteArray("nov\xe9\r\n") : precious);
+        // The load reads through the link only where the save may write through it; a link
+        // it may not follow is no file that was not read whole, but one it cannot open.
+        std::string said;
+        {
+            TSortedStrings list;
+            try {
+                list.LoadFromFile(link);
+                said = "loaded " + list.GetText();
+            } catch (const Exception &e) {
+                said = e.Message;
+            }
+            try {
+                list.Add("nov\xe9");
+                list.SaveToFile(link);
+                said += " / saved";
+            } catch (const Exception &e) {
+                said += " / " + e.Message;
+            }
+        }
+        QCOMPARE(QByteArray::fromStdString(said),
+                 followed ? "loaded " + precious + " / saved"
+                          : QByteArray::fromStdString("Cannot open file " + link +
+                                                      " / Cannot create file " + link));
+        QCOMPARE(readFile(victim), followed ? QByteArray("ciz\xed\r\nnov\xe9\r\n") : precious);
         QVERIFY(QFileInfo(QString::fromStdString(link)).isSymLink());
         QCOMPARE(strayFiles(shared, {"maso.dat"}), QStringList());
         QCOMPARE(strayFiles(root, {"shared", "victim.dat"}), QStringList());
+        if (followed) {
+            struct stat st;
+            QVERIFY(::stat(victim.toLocal8Bit(), &st) == 0);
+            QCOMPARE(unsigned(st.st_uid), nobodysTarget ? uid : 0u);
+        }
     }
 
     // A child saves the three lists again and again (200,000 names in maso.dat) and is
