@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -65,12 +66,25 @@ struct Traced {
 // (as nobody when asked, who then owns that folder); strace writes to `traceFile`.
 Traced tracedSave(const QString &lists, const QString &traceFile, const QStringList &options,
                   bool asNobody) {
+    // Nobody may not reach this program where it was built (a clone in a folder that only
+    // its owner enters): a copy beside the lists folder, which every user reaches, runs.
+    QString program = QCoreApplication::applicationFilePath();
+    if (asNobody) {
+        const QString copy = QFileInfo(lists).absolutePath() + QStringLiteral("/program");
+        if (!QFile::exists(copy) &&
+            (!QFile::copy(program, copy) ||
+             !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::ExeOther)))
+            return {QStringLiteral("cannot copy this program for nobody"), {}};
+        program = copy;
+    }
     std::vector<std::string> args = {
         "strace", "-f", "-qq", "-y", "-o", traceFile.toStdString(), "-e", TracedCalls};
     for (const QString &o : options)
         args.push_back(o.toStdString());
     args.push_back("--");
-    args.push_back(QCoreApplication::applicationFilePath().toStdString());
+    args.push_back(program.toStdString());
     const std::string strace = QStandardPaths::findExecutable("strace").toStdString();
     const std::string folder = lists.toStdString();
     auto work = [&]() -> std::string {
