@@ -128,10 +128,6 @@ std::shared_ptr<void> FindFile(const std::string &fileName) {
     return names;
 }
 
-void Remember(std::string_view bytes, const std::shared_ptr<void> &names) {
-    Remember(DigestOf(bytes), bytes.size(), names);
-}
-
 void Remember(const Digest &digest, std::uint64_t size, const std::shared_ptr<void> &names) {
     Cache &c = cache();
     std::lock_guard lock(c.mutex);

@@ -26,9 +26,8 @@ Digest DigestOf(std::string_view bytes);
 // are read in pieces on all cores, without a copy of the whole file: a file whose size
 // no remembered load had is not read at all.
 std::shared_ptr<void> FindFile(const std::string &fileName);
-// Remembers the names a load of `bytes` gave.
-void Remember(std::string_view bytes, const std::shared_ptr<void> &names);
-// The same, for bytes whose digest (DigestOf) and size the load has already.
+// Remembers the names a load gave, by the digest (DigestOf) and size of the bytes it read,
+// which the load has already: the bytes are never digested twice.
 void Remember(const Digest &digest, std::uint64_t size, const std::shared_ptr<void> &names);
 // Forgets `names`, which their only holder is about to change.
 void Forget(const void *names);
