@@ -3,17 +3,25 @@
 
 #include "qtbridge.h"
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPersistentModelIndex>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 
-namespace {
+namespace forms_listbox {
 
 // More than the widest list row can show of a name; the name itself stays whole.
 constexpr std::size_t ShownCharacters = 1024;
@@ -42,14 +50,6 @@ class NamesModel : public QAbstractListModel {
     }
 
     int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : rows_; }
-
-    // Qt's list view asks for the index of every row when it lays them out again after an
-    // insertion or deletion; the inherited one checks each through rowCount and
-    // columnCount, a third of that walk.
-    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override {
-        return row >= 0 && row < rows_ && column == 0 && !parent.isValid() ? createIndex(row, 0)
-                                                                           : QModelIndex();
-    }
 
     // The row of the list that a row of the view stands for. Between a begin and its end
     // call the view still sees the rows as they were before the change.
@@ -118,7 +118,7 @@ class NamesModel : public QAbstractListModel {
     Observer observer_{this};
 };
 
-// Every row the same fixed height, which is what lets the view skip measuring rows.
+// Every row the same fixed height, which is what lets the view place rows by arithmetic.
 class RowDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -128,34 +128,284 @@ class RowDelegate : public QStyledItemDelegate {
     }
 };
 
-// Tells a change of selection made by mouse or keyboard apart from the program's own.
-class ListView : public QListView {
+// A column of rows of one height, the scroll bar counting rows: row r lies at
+// (r - top row) × height, so an insertion, a deletion or the first show costs the same
+// in a list of ten names as in one of a million (Qt's list view places every row anew
+// after each change). It paints only the rows in sight, as Qt's list view paints them, and
+// tells a change of selection made by mouse or keyboard apart from the program's own.
+class SortedListView : public QAbstractItemView {
+    Q_OBJECT
   public:
-    using QListView::QListView;
+    SortedListView(QWidget *parent, RowDelegate *delegate)
+        : QAbstractItemView(parent), delegate_(delegate) {
+        setItemDelegate(delegate);
+        setSelectionMode(SingleSelection);
+        setEditTriggers(NoEditTriggers);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A long name is cut at the edge, not shortened with an ellipsis.
+        setTextElideMode(Qt::ElideNone);
+    }
+
     std::function<void()> userChangedSelection;
+
+    int rowHeight() const { return std::max(1, delegate_->height); }
+    int rows() const { return model() ? model()->rowCount(rootIndex()) : 0; }
+    int topRow() const { return verticalScrollBar()->value(); }
+    // Rows wholly in sight; at least one, so that keys and scrolling always move.
+    int fullRows() const { return std::max(1, viewport()->height() / rowHeight()); }
 
     int selectedRow() const {
         const QModelIndexList rows = selectionModel()->selectedIndexes();
         return rows.isEmpty() ? -1 : rows.first().row();
     }
 
-    // Qt lays out every row of the list before it paints (a million rows take tens of
-    // ms); a view not on screen, on a tab not shown, waits until it is shown, so that
-    // opening the editor lays out only the list on its open tab.
-    void doItemsLayout() override {
-        if (!isVisible()) {
-            layoutPending_ = true;
+    // The selection a screen reader asks for is the user's own.
+    void selectByUser(int row, QItemSelectionModel::SelectionFlags how) {
+        byUser([&] { selectionModel()->setCurrentIndex(rowIndex(row), how); });
+    }
+
+    QRect visualRect(const QModelIndex &index) const override {
+        return index.isValid() ? rowRect(index.row()) : QRect();
+    }
+    QModelIndex indexAt(const QPoint &point) const override { return rowIndex(rowAt(point.y())); }
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint) override {
+        if (!index.isValid())
             return;
+        const int row = index.row(), full = fullRows();
+        int top = topRow();
+        switch (hint) {
+        case EnsureVisible:
+            if (row < top)
+                top = row;
+            else if (row >= top + full)
+                top = row - full + 1;
+            break;
+        case PositionAtTop:
+            top = row;
+            break;
+        case PositionAtBottom:
+            top = row - full + 1;
+            break;
+        case PositionAtCenter:
+            top = row - full / 2;
+            break;
         }
-        layoutPending_ = false;
-        QListView::doItemsLayout();
+        verticalScrollBar()->setValue(top);
+    }
+
+    void setModel(QAbstractItemModel *m) override {
+        QAbstractItemView::setModel(m);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { rowsChanged(); });
+    }
+    void reset() override {
+        QAbstractItemView::reset();
+        rowsChanged();
     }
 
   protected:
-    void showEvent(QShowEvent *e) override {
-        if (layoutPending_)
-            doItemsLayout();
-        QListView::showEvent(e);
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override {
+        const int n = rows();
+        if (n == 0)
+            return {};
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return rowIndex(0);
+        int row = current.row();
+        switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            --row;
+            break;
+        case MoveDown:
+        case MoveNext:
+            ++row;
+            break;
+        case MovePageUp:
+            row -= fullRows();
+            break;
+        case MovePageDown:
+            row += fullRows();
+            break;
+        case MoveHome:
+            row = 0;
+            break;
+        case MoveEnd:
+            row = n - 1;
+            break;
+        case MoveLeft:
+        case MoveRight:
+            break;
+        }
+        return rowIndex(std::clamp(row, 0, n - 1));
+    }
+
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return offsetOf(topRow()); }
+    bool isIndexHidden(const QModelIndex &) const override { return false; }
+
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override {
+        const QRect r = rect.normalized();
+        const int n = rows();
+        const qint64 first = std::max<qint64>(0, rowOf(r.top()));
+        const qint64 last = std::min<qint64>(n - 1, rowOf(r.bottom()));
+        QItemSelection selection;
+        if (first <= last)
+            selection.select(rowIndex(int(first)), rowIndex(int(last)));
+        selectionModel()->select(selection, command);
+    }
+
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override {
+        QRegion region;
+        const int top = topRow(), bottom = top + fullRows();
+        for (const QItemSelectionRange &range : selection) {
+            const int first = std::max(range.top(), top), last = std::min(range.bottom(), bottom);
+            if (range.parent() == rootIndex() && first <= last)
+                region += rowRect(first).united(rowRect(last));
+        }
+        return region;
+    }
+
+    void updateGeometries() override {
+        QScrollBar *bar = verticalScrollBar();
+        const int full = fullRows();
+        bar->setSingleStep(1);
+        bar->setPageStep(full);
+        bar->setRange(0, std::max(0, rows() - full));
+        QAbstractItemView::updateGeometries();
+    }
+
+    // The scroll bar counts rows; what shows is painted again, a few dozen rows.
+    void scrollContentsBy(int, int) override { viewport()->update(); }
+
+    void paintEvent(QPaintEvent *e) override {
+        if (!model())
+            return;
+        QPainter painter(viewport());
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex current = currentIndex();
+        const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+        const QStyle::State state = option.state;
+        const bool enabled = (state & QStyle::State_Enabled) != 0;
+        const int first = std::max(0, int(rowOf(e->rect().top())));
+        const int last = std::min(rows() - 1, int(rowOf(e->rect().bottom())));
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = rowIndex(row);
+            option.rect = rowRect(row);
+            option.state = state;
+            if (selectionModel()->isSelected(index))
+                option.state |= QStyle::State_Selected;
+            if (enabled) {
+                QPalette::ColorGroup group = QPalette::Normal;
+                if (!(index.flags() & Qt::ItemIsEnabled)) {
+                    option.state &= ~QStyle::State_Enabled;
+                    group = QPalette::Disabled;
+                }
+                option.palette.setCurrentColorGroup(group);
+            }
+            if (focus && index == current)
+                option.state |= QStyle::State_HasFocus;
+            option.state.setFlag(QStyle::State_MouseOver, row == hoverRow_);
+            itemDelegate()->paint(&painter, option, index);
+        }
+    }
+
+    bool viewportEvent(QEvent *e) override {
+        switch (e->type()) {
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+            hoverRow_ = rowAt(static_cast<QHoverEvent *>(e)->position().toPoint().y());
+            break;
+        case QEvent::HoverLeave:
+        case QEvent::Leave:
+            hoverRow_ = -1;
+            break;
+        default:
+            break;
+        }
+        return QAbstractItemView::viewportEvent(e);
+    }
+
+    // A name put in above the selected row pushes it down; if that pushes it out at the
+    // bottom, the view follows it by a row.
+    void rowsInserted(const QModelIndex &parent, int start, int end) override {
+        QAbstractItemView::rowsInserted(parent, start, end);
+        rowsChanged();
+        const QModelIndex current = currentIndex();
+        if (!current.isValid() || current.row() < start)
+            return;
+        const int before = current.row() - (end - start + 1), top = topRow();
+        if (before >= top && before < top + fullRows())
+            scrollTo(current, EnsureVisible);
+    }
+    // Qt moves a single selection on to the next row when its row goes; a list box
+    // forgets it instead, so no name looks selected that the user did not pick.
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override {
+        const int selected = selectedRow();
+        QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+        if (selected >= start && selected <= end)
+            selectionModel()->clearSelection();
+    }
+
+    void mousePressEvent(QMouseEvent *e) override {
+        byUser([&] { QAbstractItemView::mousePressEvent(e); });
+    }
+    void mouseMoveEvent(QMouseEvent *e) override {
+        byUser([&] { QAbstractItemView::mouseMoveEvent(e); });
+    }
+    void keyPressEvent(QKeyEvent *e) override {
+        byUser([&] { QAbstractItemView::keyPressEvent(e); });
+    }
+
+    // What a screen reader hears: the row that has the focus, the rows selected and
+    // deselected, by their place among the list's children.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override {
+        if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+            QAccessibleEvent event(this, QAccessible::Focus);
+            event.setChild(current.row());
+            QAccessible::updateAccessibility(&event);
+        }
+        QAbstractItemView::currentChanged(current, previous);
+    }
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override {
+        if (QAccessible::isActive()) {
+            auto tell = [this](const QItemSelection &rows, QAccessible::Event what) {
+                for (const QItemSelectionRange &range : rows)
+                    for (int row = range.top(); row <= range.bottom(); ++row) {
+                        QAccessibleEvent event(this, what);
+                        event.setChild(row);
+                        QAccessible::updateAccessibility(&event);
+                    }
+            };
+            tell(selected, QAccessible::SelectionAdd);
+            tell(deselected, QAccessible::SelectionRemove);
+        }
+        QAbstractItemView::selectionChanged(selected, deselected);
+    }
+
+  private:
+    QModelIndex rowIndex(int row) const {
+        return row >= 0 && row < rows() ? model()->index(row, 0, rootIndex()) : QModelIndex();
+    }
+    int offsetOf(qint64 row) const {
+        return int(std::clamp<qint64>(row * rowHeight(), INT_MIN / 2, INT_MAX / 2));
+    }
+    // The row under a height in the viewport, possibly before the first or past the last.
+    qint64 rowOf(int y) const {
+        const int h = rowHeight();
+        return topRow() + (y >= 0 ? y / h : -((-y + h - 1) / h));
+    }
+    int rowAt(int y) const {
+        const qint64 row = rowOf(y);
+        return y >= 0 && row < rows() ? int(row) : -1;
+    }
+    QRect rowRect(int row) const {
+        return {0, offsetOf(qint64(row) - topRow()), viewport()->width(), rowHeight()};
+    }
+    void rowsChanged() {
+        updateGeometries();
+        viewport()->update();
     }
     template <class Step> void byUser(Step step) {
         const int before = selectedRow();
@@ -163,33 +413,205 @@ class ListView : public QListView {
         if (selectedRow() != before && userChangedSelection)
             userChangedSelection();
     }
-    void mousePressEvent(QMouseEvent *e) override {
-        byUser([&] { QListView::mousePressEvent(e); });
-    }
-    void mouseMoveEvent(QMouseEvent *e) override {
-        byUser([&] { QListView::mouseMoveEvent(e); });
-    }
-    void keyPressEvent(QKeyEvent *e) override {
-        byUser([&] { QListView::keyPressEvent(e); });
-    }
-    // Qt moves a single selection on to the next row when its row goes; a list box
-    // forgets it instead, so no name looks selected that the user did not pick.
-    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override {
-        const int selected = selectedRow();
-        QListView::rowsAboutToBeRemoved(parent, start, end);
-        if (selected >= start && selected <= end)
-            selectionModel()->clearSelection();
-    }
 
-  private:
-    bool layoutPending_ = false;
+    RowDelegate *delegate_;
+    int hoverRow_ = -1;
 };
 
-} // namespace
+// Qt's own accessible item views know its list view, table and tree by class, and would
+// read this one as a table of cells. A screen reader reads it as a list of list items
+// instead, each with its name, its place, and whether it is selected and has the focus;
+// the items are made when asked for and follow their names as rows come and go.
+class RowAccessible;
+
+class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+  public:
+    explicit ListAccessible(SortedListView *view) : QAccessibleWidget(view, QAccessible::List) {}
+    ~ListAccessible() override {
+        for (QAccessible::Id id : std::as_const(rows_))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    SortedListView *view() const { return static_cast<SortedListView *>(widget()); }
+
+    int childCount() const override { return view()->rows(); }
+    QAccessibleInterface *child(int index) const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
+    QAccessibleInterface *childAt(int x, int y) const override {
+        const QPoint p = view()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = view()->indexAt(p);
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+    QAccessibleInterface *focusChild() const override {
+        const QModelIndex current = view()->currentIndex();
+        return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // The list as a table of one column, as assistive tools ask a list for its selection.
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    QAccessibleInterface *cellAt(int row, int column) const override {
+        return column == 0 ? child(row) : nullptr;
+    }
+    int selectedCellCount() const override { return int(selectedRows().size()); }
+    QList<QAccessibleInterface *> selectedCells() const override {
+        QList<QAccessibleInterface *> cells;
+        for (int row : selectedRows())
+            if (QAccessibleInterface *c = child(row))
+                cells << c;
+        return cells;
+    }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return view()->rows(); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override {
+        const int row = view()->selectedRow();
+        return row < 0 ? QList<int>{} : QList<int>{row};
+    }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override { return row >= 0 && row == view()->selectedRow(); }
+    bool selectRow(int row) override {
+        if (row < 0 || row >= view()->rows())
+            return false;
+        view()->selectByUser(row, QItemSelectionModel::ClearAndSelect);
+        return true;
+    }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int row) override {
+        if (!isRowSelected(row))
+            return false;
+        view()->selectByUser(row, QItemSelectionModel::Deselect);
+        return true;
+    }
+    bool unselectColumn(int) override { return false; }
+    // Rows came or went: the items made so far are filed under their rows again, those
+    // whose names went are let go.
+    void modelChange(QAccessibleTableModelChangeEvent *) override { refile(); }
+
+  private:
+    void refile() const;
+    mutable QHash<int, QAccessible::Id> rows_;
+};
+
+class RowAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+  public:
+    RowAccessible(SortedListView *view, const QModelIndex &index) : view_(view), index_(index) {}
+
+    int row() const { return index_.isValid() ? index_.row() : -1; }
+    const SortedListView *view() const { return view_; }
+
+    bool isValid() const override { return view_ && index_.isValid(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override {
+        return view_ ? view_->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override {
+        return view_ ? QAccessible::queryAccessibleInterface(view_.data()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid() || (t != QAccessible::Name && t != QAccessible::Description))
+            return {};
+        return t == QAccessible::Name ? index_.data(Qt::AccessibleTextRole).toString() : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect r = view_->visualRect(index_);
+        return {view_->viewport()->mapToGlobal(r.topLeft()), r.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid())
+            return s;
+        s.selectable = true;
+        s.focusable = true;
+        s.selected = view_->selectionModel()->isSelected(index_);
+        s.focused = view_->hasFocus() && view_->currentIndex() == index_;
+        // Out of the view's sight, scrolled away or with the view itself hidden.
+        if (!view_->isVisible() || !view_->viewport()->rect().intersects(view_->visualRect(index_)))
+            s.invisible = s.offscreen = true;
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface *>(this)
+                                                    : nullptr;
+    }
+
+    bool isSelected() const override { return state().selected; }
+    int columnExtent() const override { return 1; }
+    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowExtent() const override { return 1; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    int rowIndex() const override { return row(); }
+    QAccessibleInterface *table() const override { return parent(); }
+
+  private:
+    QPointer<SortedListView> view_;
+    QPersistentModelIndex index_;
+};
+
+QAccessibleInterface *ListAccessible::child(int index) const {
+    if (index < 0 || index >= view()->rows())
+        return nullptr;
+    if (auto found = rows_.constFind(index); found != rows_.cend()) {
+        auto *item = static_cast<RowAccessible *>(QAccessible::accessibleInterface(*found));
+        if (item && item->row() == index)
+            return item;
+        refile(); // rows moved before this list heard of it
+        if (auto again = rows_.constFind(index); again != rows_.cend())
+            return QAccessible::accessibleInterface(*again);
+    }
+    auto *item = new RowAccessible(view(), view()->model()->index(index, 0, view()->rootIndex()));
+    rows_.insert(index, QAccessible::registerAccessibleInterface(item));
+    return item;
+}
+
+int ListAccessible::indexOfChild(const QAccessibleInterface *child) const {
+    auto *item = dynamic_cast<const RowAccessible *>(child);
+    return item && item->view() == view() ? item->row() : -1;
+}
+
+void ListAccessible::refile() const {
+    QHash<int, QAccessible::Id> moved;
+    for (QAccessible::Id id : std::as_const(rows_)) {
+        auto *item = static_cast<RowAccessible *>(QAccessible::accessibleInterface(id));
+        if (item && item->row() >= 0 && !moved.contains(item->row()))
+            moved.insert(item->row(), id);
+        else if (item)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    rows_ = std::move(moved);
+}
+
+QAccessibleInterface *listAccessible(const QString &className, QObject *object) {
+    if (className != QLatin1String(SortedListView::staticMetaObject.className()))
+        return nullptr;
+    return new ListAccessible(static_cast<SortedListView *>(object));
+}
+
+} // namespace forms_listbox
+
+using namespace forms_listbox;
 
 struct TListBox::View {
     TSortedStrings items;
-    ListView *widget = nullptr;
+    SortedListView *widget = nullptr;
     // The model and the selection live without a view until the widget is made; then the
     // view takes both and the model becomes the view's child.
     QPointer<NamesModel> model;
@@ -206,10 +628,12 @@ struct TListBox::View {
 
 TListBox::TListBox(TWinControl *parent, AnsiString name)
     : TControl(parent, std::move(name)), view_(std::make_unique<View>()) {
+    static const bool factory = (QAccessible::installFactory(listAccessible), true);
+    (void)factory;
     view_->model = new NamesModel(&view_->items, nullptr);
     view_->selection = new QItemSelectionModel(view_->model, view_->model);
-    // A list view's making and first layout are a window's dearest part after its text:
-    // a window never shown (the editor made at start-up) should not pay for them.
+    // A view's making is a window's dearest part after its text: a window never shown
+    // (the editor made at start-up) should not pay for it.
     auto *standIn = new QWidget(parent->ClientWidget());
     standIn->setFocusPolicy(Qt::StrongFocus);
     Attach(standIn);
@@ -217,19 +641,13 @@ TListBox::TListBox(TWinControl *parent, AnsiString name)
 }
 
 void TListBox::MakeWidget() {
-    auto *w = new ListView(CurrentWidget()->parentWidget());
-    view_->model->setParent(w);
-    view_->delegate = new RowDelegate(w);
+    view_->delegate = new RowDelegate(nullptr);
     view_->delegate->height = view_->itemHeight;
-    w->setItemDelegate(view_->delegate);
+    auto *w = new SortedListView(CurrentWidget()->parentWidget(), view_->delegate);
+    view_->delegate->setParent(w);
+    view_->model->setParent(w);
     w->setModel(view_->model);
     w->setSelectionModel(view_->selection);
-    w->setUniformItemSizes(true);
-    w->setSelectionMode(QAbstractItemView::SingleSelection);
-    w->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A long name is cut at the edge, not shortened with an ellipsis.
-    w->setTextElideMode(Qt::ElideNone);
     w->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     w->userChangedSelection = [this] { Guarded(OnClick, this); };
     view_->widget = w;
@@ -263,3 +681,5 @@ void TListBox::SetItemHeight(int height) {
         view_->widget->doItemsLayout();
     }
 }
+
+#include "listbox.moc"

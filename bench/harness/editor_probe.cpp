@@ -8,7 +8,7 @@
 //                         the sheet and another editor) to the wizard's first frame
 //   bench_editor edits    prints first_insert_ms=… insert_ms=… delete_ms=…: "Vložit" of a new
 //                         name on the first tab, then "Vymazat" of it, each from the click
-//                         to the window's next painted frame, in the open editor (the
+//                         to the frame that paints the list again, in the open editor (the
 //                         first insertion copies the names the hidden editor shares;
 //                         the others are medians of the rest)
 // All start as the program does: the main window and the hidden editor, which has
@@ -86,7 +86,8 @@ int main(int argc, char **argv) {
                     break;
                 }
         }
-        probe::watchPaint([] { return Jidla->Widget(); });
+        // The frame that shows the list changed, not an earlier one of the entry or button.
+        probe::watchPaintOf([&tab] { return tab.List->Widget(); });
         waiting = true;
         start = probe::Clock::now();
         if (insert)

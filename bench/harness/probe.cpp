@@ -14,7 +14,8 @@ namespace {
 
 class PaintWatch : public QObject {
   public:
-    explicit PaintWatch(std::function<QWidget *()> window) : window_(std::move(window)) {}
+    PaintWatch(std::function<QWidget *()> window, bool within)
+        : window_(std::move(window)), within_(within) {}
     bool painted = false;
     Clock::time_point shownAt{};
 
@@ -25,7 +26,8 @@ class PaintWatch : public QObject {
             QWidget *window = window_();
             if (widget && window && widget == window && show)
                 shownAt = Clock::now();
-            if (widget && window && widget->window() == window && !show)
+            if (widget && window && !show &&
+                (within_ ? widget == window || window->isAncestorOf(widget) : widget->window() == window))
                 painted = true;
         }
         return false;
@@ -33,6 +35,7 @@ class PaintWatch : public QObject {
 
   private:
     std::function<QWidget *()> window_;
+    bool within_;
 };
 
 PaintWatch *watch = nullptr;
@@ -51,7 +54,13 @@ void failOnMessageBox() {
 
 void watchPaint(std::function<QWidget *()> window) {
     delete watch; // a filter is removed as it goes
-    watch = new PaintWatch(std::move(window));
+    watch = new PaintWatch(std::move(window), false);
+    qApp->installEventFilter(watch);
+}
+
+void watchPaintOf(std::function<QWidget *()> widget) {
+    delete watch;
+    watch = new PaintWatch(std::move(widget), true);
     qApp->installEventFilter(watch);
 }
 

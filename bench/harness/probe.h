@@ -24,6 +24,8 @@ void failOnMessageBox();
 // yet) is first shown, and whether it or a widget inside it has been painted. A new call
 // replaces the watch before it.
 void watchPaint(std::function<QWidget *()> window);
+// The same for the frame that paints the widget itself or a widget inside it.
+void watchPaintOf(std::function<QWidget *()> widget);
 bool painted();
 // When the window was first shown (the epoch of Clock while it has not been).
 Clock::time_point shownAt();

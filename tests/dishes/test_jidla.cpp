@@ -18,7 +18,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -54,7 +54,7 @@ bool enabled(const QString &name) {
 
 void clickRow(ScriptedUser &user, int tab, int row) {
     user.act([tab, row] {
-        auto *view = widget<QListView>(list(tab));
+        auto *view = widget<QAbstractItemView>(list(tab));
         ScriptedUser::clickThroughWindow(view->viewport(),
                                          view->visualRect(view->model()->index(row, 0)).center());
     });

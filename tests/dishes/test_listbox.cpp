@@ -7,8 +7,12 @@
 #include "forms/listbox.h"
 
 #include <QAbstractItemModelTester>
-#include <QListView>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 class TBoxForm : public TForm {
@@ -30,8 +34,8 @@ const FormLayout<TBoxForm> TBoxForm::Layout = {
                      .set(&TListBox::SetItemHeight, 13)
                      .on(&TListBox::OnClick, &TBoxForm::ListBox1Click)}};
 
-QListView *view() {
-    return static_cast<QListView *>(BoxForm->ListBox1->Widget());
+QAbstractItemView *view() {
+    return static_cast<QAbstractItemView *>(BoxForm->ListBox1->Widget());
 }
 
 QStringList shown() {
@@ -40,6 +44,22 @@ QStringList shown() {
     for (int i = 0; i < m->rowCount(); ++i)
         rows << m->index(i, 0).data().toString();
     return rows;
+}
+
+QModelIndex row(int r) {
+    return view()->model()->index(r, 0);
+}
+
+bool inSight(int r) {
+    return view()->viewport()->rect().contains(view()->visualRect(row(r)));
+}
+
+// "0000\n0001\n…": names whose order is their number.
+AnsiString numbered(int count) {
+    AnsiString text;
+    for (int i = 0; i < count; ++i)
+        text += QString::asprintf("%04d\n", i).toStdString();
+    return text;
 }
 
 // The centre of a row, in the view's viewport.
@@ -95,6 +115,101 @@ class TestListBox : public QObject {
         QCOMPARE(view()->visualRect(view()->model()->index(1, 0)).height(), 13);
     }
 
+    // A list far longer than the view: the keys move the selection by rows and pages and
+    // the view follows; the wheel scrolls; a click after scrolling picks the row under the
+    // pointer; a name put in above the selected bottom row keeps that row in sight.
+    void longListKeysWheelAndClicks() {
+        TListBox *box = BoxForm->ListBox1;
+        box->Items()->SetText(numbered(1000));
+        QAbstractItemView *v = view();
+        QScrollBar *bar = v->verticalScrollBar();
+        const int full = v->viewport()->height() / 13;
+        QVERIFY2(full >= 5, "the view shows too few rows for the test");
+        QCOMPARE(bar->maximum(), 1000 - full);
+        box->SetItemIndex(0);
+        struct Step {
+            Qt::Key key;
+            int row;
+        };
+        const Step steps[] = {{Qt::Key_End, 999},       {Qt::Key_Home, 0}, {Qt::Key_PageDown, full},
+                              {Qt::Key_Down, full + 1}, {Qt::Key_PageUp, 1}, {Qt::Key_Up, 0},
+                              {Qt::Key_Up, 0}};
+        for (const Step &s : steps) {
+            QTest::keyClick(v, s.key);
+            QCOMPARE(box->ItemIndex(), s.row);
+            QVERIFY2(inSight(s.row), qPrintable(QString("row %1 out of sight").arg(s.row)));
+        }
+        QCOMPARE(BoxForm->clicks, 6); // the last Up changed nothing
+
+        QWheelEvent wheel(QPointF(20, 20), v->viewport()->mapToGlobal(QPointF(20, 20)), {},
+                          {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v->viewport(), &wheel);
+        const int top = bar->value();
+        QVERIFY2(top > 0, "the wheel did not scroll");
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(20, 2 * 13 + 6));
+        QCOMPARE(box->ItemIndex(), top + 2);
+        QCOMPARE(box->Items()->Strings(top + 2), AnsiString(QString::asprintf("%04d", top + 2).toStdString()));
+        QCOMPARE(BoxForm->clicks, 7);
+
+        box->SetItemIndex(top + full - 1);
+        QVERIFY(inSight(top + full - 1));
+        box->Items()->Add("");
+        QCOMPARE(box->ItemIndex(), top + full);
+        QVERIFY(inSight(top + full));
+
+        box->Items()->Clear();
+        QCOMPARE(bar->maximum(), 0);
+    }
+
+    // A screen reader reads the list as list items with their names, their places and
+    // states; the items it holds follow their names as rows come and go; a selection it
+    // makes counts as the user's.
+    void screenReaderReadsListItems() {
+        TListBox *box = BoxForm->ListBox1;
+        box->Items()->SetText("b\nc\nd");
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        auto names = [list] {
+            QStringList n;
+            for (int i = 0; i < list->childCount(); ++i) {
+                QAccessibleInterface *item = list->child(i);
+                if (!item || item->role() != QAccessible::ListItem || list->indexOfChild(item) != i ||
+                    item->parent() != list)
+                    return QStringList{QString("bad item %1").arg(i)};
+                n << item->text(QAccessible::Name);
+            }
+            return n;
+        };
+        QCOMPARE(names(), QStringList({"b", "c", "d"}));
+
+        QAccessibleInterface *c = list->child(1);
+        view()->setFocus();
+        box->SetItemIndex(1);
+        QVERIFY(c->state().selected && c->state().selectable);
+        QCOMPARE(c->state().focused, view()->hasFocus());
+        QVERIFY(!list->child(0)->state().selected);
+
+        box->Items()->Add("a");
+        QCOMPARE(list->indexOfChild(c), 2);
+        QCOMPARE(c->text(QAccessible::Name), QString("c"));
+        QCOMPARE(names(), QStringList({"a", "b", "c", "d"}));
+        box->Items()->Delete(0);
+        QCOMPARE(names(), QStringList({"b", "c", "d"}));
+
+        QAccessibleTableInterface *table = list->tableInterface();
+        QVERIFY(table);
+        QVERIFY(table->selectRow(2));
+        QCOMPARE(box->ItemIndex(), 2);
+        QCOMPARE(table->selectedRows(), QList<int>{2});
+        QCOMPARE(BoxForm->clicks, 1);
+
+        // Rows scrolled out of the view are not on screen.
+        box->Items()->SetText(numbered(100));
+        QVERIFY(!list->child(0)->state().invisible);
+        QVERIFY(list->child(99)->state().invisible);
+    }
+
     // OnClick comes from the mouse and the keyboard only; a removed or cleared selection
     // leaves no position behind.
     void selection() {
@@ -133,7 +248,7 @@ class TestListBox : public QObject {
         TBoxForm *hidden = nullptr;
         Application->CreateForm(hidden);
         TListBox *box = hidden->ListBox1;
-        QVERIFY(!box->CurrentWidget()->inherits("QListView"));
+        QVERIFY(!box->CurrentWidget()->inherits("QAbstractItemView"));
         box->Items()->SetText("a\nb\nc\nd");
         box->SetItemIndex(2);
         box->Items()->Add("0");
@@ -144,9 +259,9 @@ class TestListBox : public QObject {
         QCOMPARE(box->ItemIndex(), -1);
         box->SetItemIndex(1);
         box->SetItemHeight(20);
-        QVERIFY(!box->CurrentWidget()->inherits("QListView"));
+        QVERIFY(!box->CurrentWidget()->inherits("QAbstractItemView"));
 
-        auto *v = qobject_cast<QListView *>(box->Widget());
+        auto *v = qobject_cast<QAbstractItemView *>(box->Widget());
         QVERIFY(v);
         QCOMPARE(v->objectName(), QString("ListBox1"));
         QCOMPARE(v->model()->rowCount(), 4);
