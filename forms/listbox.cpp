@@ -196,11 +196,12 @@ class SortedListView : public QAbstractItemView {
 
     void setModel(QAbstractItemModel *m) override {
         QAbstractItemView::setModel(m);
-        connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { rowsChanged(); });
+        connect(m, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex &, int first, int) { rowsChanged(first); });
     }
     void reset() override {
         QAbstractItemView::reset();
-        rowsChanged();
+        rowsChanged(0);
     }
 
   protected:
@@ -331,7 +332,7 @@ class SortedListView : public QAbstractItemView {
     // bottom, the view follows it by a row.
     void rowsInserted(const QModelIndex &parent, int start, int end) override {
         QAbstractItemView::rowsInserted(parent, start, end);
-        rowsChanged();
+        rowsChanged(start);
         const QModelIndex current = currentIndex();
         if (!current.isValid() || current.row() < start)
             return;
@@ -403,9 +404,13 @@ class SortedListView : public QAbstractItemView {
     QRect rowRect(int row) const {
         return {0, offsetOf(qint64(row) - topRow()), viewport()->width(), rowHeight()};
     }
-    void rowsChanged() {
+    // The rows from `first` on moved; those in sight are painted again (a change below
+    // the view only moves the scroll bar, one above it every row in sight).
+    void rowsChanged(int first) {
         updateGeometries();
-        viewport()->update();
+        const int y = std::max(0, rowRect(first).top());
+        if (y < viewport()->height())
+            viewport()->update(0, y, viewport()->width(), viewport()->height() - y);
     }
     template <class Step> void byUser(Step step) {
         const int before = selectedRow();

@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -159,6 +160,40 @@ class TestListBox : public QObject {
 
         box->Items()->Clear();
         QCOMPARE(bar->maximum(), 0);
+    }
+
+    // After each change the window on screen shows the list as a freshly painted view
+    // does: the rows that moved were painted again, wherever the change fell.
+    void screenFollowsEveryChange() {
+        TListBox *box = BoxForm->ListBox1;
+        box->Items()->SetText(numbered(100));
+        QAbstractItemView *v = view();
+        v->verticalScrollBar()->setValue(20);
+        box->SetItemIndex(25);
+        auto onScreen = [v] {
+            const QPoint at = v->mapTo(v->window(), QPoint(0, 0));
+            return v->screen()
+                ->grabWindow(v->window()->winId(), at.x(), at.y(), v->width(), v->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        auto fresh = [v] { return v->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        const struct {
+            const char *what;
+            std::function<void()> edit;
+        } changes[] = {
+            {"insertion above the view", [box] { box->Items()->Add("0000"); }},
+            {"insertion in sight", [box] { box->Items()->Add("0025"); }},
+            {"insertion below the view", [box] { box->Items()->Add("0090"); }},
+            {"deletion in sight", [box] { box->Items()->Delete(24); }},
+            {"deletion above the view", [box] { box->Items()->Delete(3); }},
+            {"deletion of the selected row", [box] { box->Items()->Delete(box->ItemIndex()); }},
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(onScreen() == fresh(), "the first picture", 20000);
+        for (const auto &c : changes) {
+            c.edit();
+            QTRY_VERIFY2_WITH_TIMEOUT(onScreen() == fresh(), c.what, 20000);
+        }
     }
 
     // A screen reader reads the list as list items with their names, their places and
