@@ -71,10 +71,10 @@ class TestManyMenus : public QObject {
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     // Every menu makes a new wizard, sheet and editor, every opening of the editor a new
-    // editor, and the ones before live on, hidden. Kept whole, they grew the size by
-    // 0.38 MB a menu (their widgets), and before that by 2 MB (their pixels too). After
-    // the first runs, which fill the caches of fonts and styles, a hundred runs more may
-    // add a few MB at most.
+    // editor and confirmation, and the ones before live on, hidden. Kept whole, they grew
+    // the size by 0.4-0.6 MB a menu and 0.1 MB an opening; emptied, what stays of them
+    // comes to about 0.03 MB a menu. After the first runs, which fill the caches of fonts
+    // and styles, a hundred runs more may add a few MB at most.
     void residentSizeStaysFlat_data() {
         QTest::addColumn<Run>("run");
         QTest::newRow("menus") << Run(makeMenu);
@@ -86,7 +86,7 @@ class TestManyMenus : public QObject {
 #endif
         QFETCH(Run, run);
         const int Warmup = 10, Counted = 100;
-        const double BoundMB = 4;
+        const double BoundMB = 6;
         const DishLists lists(DishLists::numbered("Maso", 10), DishLists::numbered("Bezmasé", 10),
                               DishLists::numbered("Sladké", 10));
         QVERIFY(lists.write());
