@@ -11,11 +11,56 @@
 #include <malloc.h>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 // Below this a bulk load inserts name by name; the sort's set-up would cost more.
 constexpr std::size_t BulkThreshold = 64;
 // Holes of deleted names smaller than this are never worth squeezing out.
 constexpr std::size_t CompactionFloor = 64 * 1024;
+
+// The end of the line from p: its first CR or LF, or `end`.
+inline const char *lineEnd(const char *p, const char *end) {
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (const int m =
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))
+            return p + __builtin_ctz(unsigned(m));
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
+// Calls line(begin, end) for each line of `text` that starts in [from, to): a line ends at
+// CR, LF or CR LF (as TStrings::SetText cuts them), so the parts of a text cut anywhere
+// together give each of its lines once.
+template <class Line>
+void linesStartingIn(std::string_view text, std::size_t from, std::size_t to, Line line) {
+    const char *const begin = text.data(), *const end = begin + text.size();
+    auto after = [&](const char *e) { // where the line ended by e's break goes on
+        return e + 1 + (*e == '\r' && e + 1 < end && e[1] == '\n');
+    };
+    const char *p = begin + from;
+    if (from > 0) {
+        const char *e = lineEnd(p - 1, end);
+        if (e == end)
+            return;
+        p = after(e);
+    }
+    for (const char *const stop = begin + std::min(to, text.size()); p < stop;) {
+        const char *e = lineEnd(p, end);
+        line(p, e);
+        if (e == end)
+            return;
+        p = after(e);
+    }
+}
 
 [[noreturn]] void unableToInsert() {
     throw EStringListError("Unable to insert a line");
@@ -213,10 +258,10 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
             edited_ = false;
             return;
         }
-        std::string text;
+        textfile::Text read;
         try {
             // Read first: a file that cannot be opened or read leaves the list untouched.
-            text = textfile::ReadWholeFile(FileName, &seen);
+            read = textfile::ReadText(FileName, &seen);
         } catch (const EFOpenError &) {
             // A missing file is remembered as missing: one that appears meanwhile is
             // another program's.
@@ -227,7 +272,9 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
             }
             throw;
         }
-        SetText(text);
+        const std::string_view text = read.view();
+        if (!loadText(text))
+            SetText(text);
         // The text ends at a zero byte: what follows it is not in the list.
         if (!text.empty() && text.back() == '\0')
             throw EReadError("Stream read error");
@@ -372,6 +419,93 @@ std::size_t TSortedStrings::loadWithLittleMemory(std::span<const std::string_vie
     }
     reset();
     return taken;
+}
+
+// A big text's lines, cut on all cores straight into the block of names, in the file's
+// order, which are then sorted where they are: no table of the lines, no second copy of
+// the names. False, with the list untouched, where SetText's general way must decide
+// (few lines, a capacity limit or a line too long that stops the load, memory too short
+// for the sort keys). `text` ends at its first zero byte, if any.
+bool TSortedStrings::loadText(std::string_view text) {
+    if (!text.empty() && text.back() == '\0')
+        text.remove_suffix(1);
+    constexpr std::size_t PartBytes = 256 * 1024;
+    if (text.size() < PartBytes)
+        return false;
+    keepLargeBlocksMapped();
+    try {
+        const std::size_t parts = std::min<std::size_t>(text.size() / PartBytes, 4096);
+        auto partRange = [&](std::size_t p) {
+            return std::pair(text.size() * p / parts, text.size() * (p + 1) / parts);
+        };
+        struct Part {
+            std::size_t lines = 0, bytes = 0, longest = 0;
+        };
+        std::vector<Part> part(parts + 1);
+        const unsigned threads = parallel::UsableCores();
+        parallel::For(parts, threads, [&](std::size_t p) {
+            auto [from, to] = partRange(p);
+            Part &counted = part[p + 1];
+            linesStartingIn(text, from, to, [&](const char *b, const char *e) {
+                ++counted.lines;
+                counted.bytes += std::size_t(e - b);
+                counted.longest = std::max(counted.longest, std::size_t(e - b));
+            });
+        });
+        std::size_t longest = 0;
+        for (std::size_t p = 0; p < parts; ++p) {
+            longest = std::max(longest, part[p + 1].longest);
+            part[p + 1].lines += part[p].lines;
+            part[p + 1].bytes += part[p].bytes;
+        }
+        const std::size_t lines = part[parts].lines;
+        if (lines < BulkThreshold || lines > std::size_t(capacityLimit_) || longest > UINT32_MAX)
+            return false;
+        const std::size_t total = part[parts].bytes + lines * sizeof(std::uint32_t);
+        std::unique_ptr<char[]> arena(new char[total]);
+        std::vector<std::uint64_t> offsets(lines);
+        parallel::For(parts, threads, [&](std::size_t p) {
+            auto [from, to] = partRange(p);
+            std::size_t k = part[p].lines;
+            std::size_t at = part[p].bytes + k * sizeof(std::uint32_t);
+            linesStartingIn(text, from, to, [&](const char *b, const char *e) {
+                const std::uint32_t length = std::uint32_t(e - b);
+                offsets[k++] = at;
+                std::memcpy(arena.get() + at, &length, sizeof length);
+                std::memcpy(arena.get() + at + sizeof length, b, length);
+                at += sizeof length + length;
+            });
+        });
+        struct Block {
+            const char *bytes;
+            const std::vector<std::uint64_t> &offsets;
+        } block{arena.get(), offsets};
+        const collation::NameList names{lines, &block, [](const void *c, std::size_t i) {
+                                            const Block &b = *static_cast<const Block *>(c);
+                                            const char *p = b.bytes + b.offsets[i];
+                                            std::uint32_t length;
+                                            std::memcpy(&length, p, sizeof length);
+                                            return std::string_view(p + sizeof length, length);
+                                        }};
+        const std::vector<std::uint32_t> order = collation::StableOrder(names, threads);
+        std::vector<std::uint64_t> entries(lines);
+        parallel::For(parts, threads, [&](std::size_t p) {
+            for (std::size_t k = lines * p / parts, to = lines * (p + 1) / parts; k < to; ++k)
+                entries[k] = offsets[order[k]];
+        });
+        BeginUpdate();
+        Clear();
+        Names &d = *names_; // new and empty
+        d.base = std::shared_ptr<const char[]>(arena.release());
+        d.baseSize = total;
+        d.entries.swap(entries);
+        d.deadBytes = 0;
+        reset();
+        EndUpdate();
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
 }
 
 void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
