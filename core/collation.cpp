@@ -327,6 +327,8 @@ class KeyTable {
     const std::uint8_t *operator[](std::size_t i) const {
         return bases_[i >> shift_] + offsets_[i];
     }
+    // Asks for where position i's key lies, ahead of operator[].
+    void prefetchOffset(std::size_t i) const { __builtin_prefetch(&offsets_[i]); }
     // Throws std::bad_alloc for a part whose keys outgrow 4 GiB.
     void setOffset(std::size_t i, std::size_t offset) {
         if (offset > UINT32_MAX)
@@ -452,7 +454,14 @@ class RadixSort {
             return insertionSort(r);
         std::vector<Digit> &digits = scratch.digits;
         digits.resize(n);
+        // The keys lie all over memory: each is asked for well before it is read (its
+        // offset first, then its bytes), so that the misses overlap.
+        constexpr std::size_t Ahead = 16;
         for (std::size_t i = 0; i < n; ++i) {
+            if (i + 2 * Ahead < n)
+                keys_.prefetchOffset(items_[r.lo + i + 2 * Ahead]);
+            if (i + Ahead < n)
+                __builtin_prefetch(keys_[items_[r.lo + i + Ahead]] + r.depth);
             const std::uint32_t item = items_[r.lo + i];
             digits[i] = Digit{keyWord(keys_[item] + r.depth), item};
         }
