@@ -97,6 +97,11 @@ class OwnTable {
         const auto *s = reinterpret_cast<const unsigned char *>(name.data());
         const std::size_t n = name.size();
         for (std::size_t i = 0; i < n;) {
+            if (const std::uint8_t q = plain_[s[i]]) {
+                putByte(q);
+                ++i;
+                continue;
+            }
             const Unit &u = units_[unitAt(s, n, i)];
             put(u.primary, u.primaries, sizeof u.primary);
         }
@@ -113,6 +118,14 @@ class OwnTable {
             // weight. A run of Run commons is one byte between the two kinds.
             std::size_t run = 0;
             for (std::size_t i = 0; i < n;) {
+                if (plain_[s[i]]) {
+                    if (++run == Run) {
+                        putByte(Run + 1);
+                        run = 0;
+                    }
+                    ++i;
+                    continue;
+                }
                 const Unit &u = units_[unitAt(s, n, i)];
                 for (std::size_t k = 0; k < u.secondaries; ++k) {
                     const std::uint8_t w = u.secondary[k];
@@ -182,6 +195,14 @@ class OwnTable {
             pairs_[row - 1][pair.second] = pair.unit;
         }
         maxPerByte_ = std::max<std::size_t>(widest, 1);
+        // Most bytes are one unit of one primary and the common secondary: one look-up.
+        plain_.fill(0);
+        for (std::size_t b = 0; b < 256; ++b) {
+            const Unit &u = units_[b];
+            if (common_ != 0 && pairRow_[b] == 0 && u.primaries == 1 && u.secondaries == 1 &&
+                u.secondary[0] == common_ && u.primary[0] != 0)
+                plain_[b] = u.primary[0];
+        }
     }
 
   private:
@@ -207,6 +228,7 @@ class OwnTable {
     std::array<std::uint8_t, 256> pairRow_;             // 1 + row in pairs_, or 0
     std::vector<std::array<std::uint16_t, 256>> pairs_; // the unit of a pair, or 0
     std::size_t maxPerByte_ = 1;
+    std::array<std::uint8_t, 256> plain_; // the primary of a plain byte, else 0
 };
 
 // Our own key of `name` when there is a table, else ICU's, in `out`.

@@ -38,6 +38,8 @@ std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp = nullptr
 class Text {
   public:
     std::string_view view() const { return {bytes_.get(), size_}; }
+    // The bytes, for their new owner to keep (view() stays valid as long as they live).
+    std::unique_ptr<char[]> release() { return std::move(bytes_); }
 
   private:
     friend Text ReadText(const AnsiString &, FileStamp *);

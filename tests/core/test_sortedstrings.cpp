@@ -315,6 +315,24 @@ class TestSortedStrings : public QObject {
                 QFAIL(qPrintable(QStringLiteral("position %1 differs").arg(i)));
     }
 
+    // A name of 16 MiB and more keeps its whole length, loaded or added.
+    void longNameKeepsItsLength() {
+        const std::string longName = "m" + std::string(std::size_t(17) << 20, 'a');
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += "n" + std::to_string(i) + "\r\n";
+        writeFile("long.txt", text + longName + "\r\n");
+        TSortedStrings list;
+        list.LoadFromFile("long.txt");
+        QCOMPARE(list.Count(), 201);
+        list.Add(longName);
+        list.Add("z");
+        QCOMPARE(list.Name(0).size(), longName.size());
+        QCOMPARE(list.Name(1).size(), longName.size());
+        QVERIFY(list.Name(0) == longName && list.Name(1) == longName);
+        QCOMPARE(list.Name(202), std::string_view("z"));
+    }
+
     void sharedLoadCopiedBeforeChange_data() {
         QTest::addColumn<QString>("change");
         for (const char *c : {"add", "delete", "clear", "set text", "many deletes"})
