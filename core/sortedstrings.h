@@ -46,8 +46,9 @@ class TSortedStrings : public TStrings {
     // or only some of its names, and SaveToFile refuses to write it over that file. A zero byte
     // ends the text: the names before it load, and the file counts as not read whole.
     void LoadFromFile(const AnsiString &FileName) override;
-    // The same bytes as TStrings::SaveToFile, built at their exact size straight from the
-    // names: a million names would otherwise cost a string copy each and a growing buffer.
+    // The same bytes as TStrings::SaveToFile, made straight from the names piece by piece
+    // while they are written: a million names would otherwise cost a string copy each, or
+    // one copy of the whole text.
     // EFCreateError "Cannot save file %s: it was not read whole" for the file a failed
     // load left there, while it is there; a missing file is written as usual. The file the
     // list was read from is left as another program changed it since, when the list did

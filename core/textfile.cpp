@@ -5,6 +5,7 @@
 #include "core/textfile.h"
 
 #include "core/loadcache.h"
+#include "core/parallel.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,12 +16,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace textfile {
@@ -126,17 +131,161 @@ std::int64_t now() {
     return nanoseconds(t);
 }
 
-void describe(FileStamp &stamp, const struct stat &st, std::string_view bytes,
-              std::int64_t seenAt) {
+void describe(FileStamp &stamp, const struct stat &st, std::uint64_t size,
+              const loadcache::Digest &digest, std::int64_t seenAt) {
     stamp.Known = stamp.Existed = true;
     stamp.Device = st.st_dev;
     stamp.Inode = st.st_ino;
-    stamp.Size = bytes.size();
+    stamp.Size = size;
     stamp.Modified = nanoseconds(st.st_mtim);
     stamp.Changed = nanoseconds(st.st_ctim);
     stamp.SeenAt = seenAt;
-    stamp.Digest = loadcache::DigestOf(bytes);
+    stamp.Digest = digest;
 }
+
+// A text that is in memory whole.
+class WholeText final : public TextSource {
+  public:
+    explicit WholeText(std::string_view data) : data_(data) {}
+    std::uint64_t Size() const override { return data_.size(); }
+    void Fill(std::uint64_t from, char *out, std::size_t n) const override {
+        std::memcpy(out, data_.data() + from, n);
+    }
+
+  private:
+    std::string_view data_;
+};
+
+// A text written in pieces of the digest's size: helper threads make the next pieces (and
+// hash them, when the digest is wanted) while this thread writes them in order, and this
+// thread makes a piece itself when the helpers are behind or could not be started. A few
+// pieces in turn hold them, small enough to stay in the cache between being made and
+// being copied to the file, and the writes are of a size the disk takes at its pace.
+class Pieces {
+  public:
+    Pieces(const TextSource &text, bool digest)
+        : text_(text), size_(text.Size()), count_(std::size_t((size_ + Piece - 1) / Piece)) {
+        constexpr unsigned MostThreads = 4; // beyond them the writing alone sets the pace
+        helpers_ = count_ > 1 ? std::min(parallel::UsableCores(), MostThreads) - 1 : 0;
+        slots_ = std::max<std::size_t>(1, std::min<std::size_t>(count_, 2 * helpers_ + 2));
+        try {
+            memory_.reset(new char[slots_ * Piece]);
+            ready_.assign(slots_, None);
+            if (digest)
+                digests_.resize(count_);
+        } catch (const std::bad_alloc &) {
+            throw EOutOfMemory("Out of memory");
+        }
+    }
+
+    std::uint64_t Size() const { return size_; }
+
+    // Writes every piece to `fd` at its position, by write or (positional) by pwrite from
+    // the start of the file; false when a write fails, which stops the helpers.
+    bool WriteTo(int fd, bool positional) {
+        std::vector<std::thread> helpers;
+        for (unsigned i = 0; i < helpers_; ++i) {
+            try {
+                helpers.emplace_back([this] { help(); });
+            } catch (...) {
+                break; // this thread makes their share
+            }
+        }
+        bool ok = true;
+        std::unique_lock lock(mutex_);
+        for (std::size_t k = 0; k < count_ && ok; ++k) {
+            while (ready_[k % slots_] != k) {
+                if (next_ == k) {
+                    ++next_;
+                    lock.unlock();
+                    make(k);
+                    lock.lock();
+                    ready_[k % slots_] = k;
+                } else {
+                    wanted_.wait(lock);
+                }
+            }
+            lock.unlock();
+            ok = put(fd, positional, k);
+            lock.lock();
+            ready_[k % slots_] = None;
+            written_ = k + 1;
+            wanted_.notify_all();
+        }
+        stop_ = true;
+        lock.unlock();
+        wanted_.notify_all();
+        for (auto &t : helpers)
+            t.join();
+        return ok;
+    }
+
+    // The digest of all the bytes, once they are written.
+    loadcache::Digest Digest() const { return loadcache::DigestOfPieces(digests_, size_); }
+
+  private:
+    static constexpr std::size_t Piece = loadcache::DigestPiece;
+    static constexpr std::size_t None = std::size_t(-1);
+
+    std::size_t length(std::size_t k) const {
+        return std::size_t(std::min<std::uint64_t>(Piece, size_ - std::uint64_t(k) * Piece));
+    }
+    char *slot(std::size_t k) const { return memory_.get() + (k % slots_) * Piece; }
+
+    void make(std::size_t k) {
+        text_.Fill(std::uint64_t(k) * Piece, slot(k), length(k));
+        if (!digests_.empty())
+            digests_[k] = loadcache::DigestOfPiece(std::string_view(slot(k), length(k)));
+    }
+
+    // A piece's slot is free once the piece that used it last is written.
+    void help() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wanted_.wait(lock, [&] { return stop_ || next_ >= count_ || next_ < written_ + slots_; });
+            if (stop_ || next_ >= count_)
+                return;
+            const std::size_t k = next_++;
+            lock.unlock();
+            make(k);
+            lock.lock();
+            ready_[k % slots_] = k;
+            wanted_.notify_all();
+        }
+    }
+
+    bool put(int fd, bool positional, std::size_t k) const {
+        const char *p = slot(k);
+        std::size_t rest = length(k);
+        off_t at = off_t(std::uint64_t(k) * Piece);
+        while (rest > 0) {
+            const ssize_t n = positional ? ::pwrite(fd, p, rest, at) : ::write(fd, p, rest);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            p += n;
+            rest -= std::size_t(n);
+            at += n;
+        }
+        return true;
+    }
+
+    const TextSource &text_;
+    const std::uint64_t size_;
+    const std::size_t count_;
+    unsigned helpers_ = 0;
+    std::size_t slots_ = 1;
+    std::unique_ptr<char[]> memory_; // not zeroed: every byte is made before it is written
+    std::vector<loadcache::Digest> digests_;
+
+    std::mutex mutex_;
+    std::condition_variable wanted_; // a piece made, a piece written, or the end
+    std::vector<std::size_t> ready_; // the piece each slot holds made, or None
+    std::size_t next_ = 0;           // the first piece nobody makes yet
+    std::size_t written_ = 0;
+    bool stop_ = false;
+};
 
 std::string readAll(int fd, const struct stat &st);
 
@@ -172,19 +321,6 @@ bool changedOnDisk(const std::string &target, const FileStamp &stamp) {
 // what its owner meant; a partly writable one is left to the kernel's own checks.
 bool noWriteBit(const struct stat &st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(std::size_t(n));
-    }
-    return true;
 }
 
 // A write past the file size limit must fail like any other write, not end the program
@@ -310,15 +446,15 @@ bool canKeepOwnership(const struct stat &old, const struct stat &dir) {
 // error, or a copy-on-write file system such as btrfs, which needs new room even for
 // bytes it overwrites) or a crash during it leaves the file part new and part old, and
 // another program reading it meanwhile may see that mixture.
-void writeInPlace(const AnsiString &FileName, const std::string &target, std::string_view data,
+void writeInPlace(const AnsiString &FileName, const std::string &target, Pieces &data,
                   FileStamp *stamp) {
     Descriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         cannotCreate(FileName);
     const int fd = file.get();
-    if (!data.empty()) {
-        const int reserved = ::posix_fallocate(fd, 0, off_t(data.size()));
+    if (data.Size() > 0) {
+        const int reserved = ::posix_fallocate(fd, 0, off_t(data.Size()));
         if (reserved != 0) {
             // The emulation of file systems without fallocate may have grown the file.
             if (::ftruncate(fd, st.st_size) != 0) {
@@ -327,21 +463,10 @@ void writeInPlace(const AnsiString &FileName, const std::string &target, std::st
             throw EWriteError("Stream write error");
         }
     }
-    std::string_view rest = data;
-    off_t at = 0;
-    while (!rest.empty()) {
-        const ssize_t n = ::pwrite(fd, rest.data(), rest.size(), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw EWriteError("Stream write error");
-        rest.remove_prefix(std::size_t(n));
-        at += n;
-    }
-    if (::ftruncate(fd, off_t(data.size())) != 0 || ::fsync(fd) != 0)
+    if (!data.WriteTo(fd, true) || ::ftruncate(fd, off_t(data.Size())) != 0 || ::fsync(fd) != 0)
         throw EWriteError("Stream write error");
     if (stamp && ::fstat(fd, &st) == 0)
-        describe(*stamp, st, data, now());
+        describe(*stamp, st, data.Size(), data.Digest(), now());
     else if (stamp)
         *stamp = FileStamp{};
     if (!file.close())
@@ -442,11 +567,15 @@ std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp) {
         cannotOpen(FileName);
     std::string text = readAll(file.get(), st);
     if (stamp)
-        describe(*stamp, st, text, seenAt);
+        describe(*stamp, st, text.size(), loadcache::DigestOf(text), seenAt);
     return text;
 }
 
 void WriteWholeFile(const AnsiString &FileName, std::string_view data, FileStamp *stamp) {
+    WriteWholeFile(FileName, WholeText(data), stamp);
+}
+
+void WriteWholeFile(const AnsiString &FileName, const TextSource &text, FileStamp *stamp) {
     ignoreFileSizeSignal();
     std::string target = systemName(FileName);
     if (target.empty() || !followLinks(target))
@@ -468,6 +597,7 @@ void WriteWholeFile(const AnsiString &FileName, std::string_view data, FileStamp
         cannotCreate(FileName);
     if (stamp && stamp->Known && changedOnDisk(target, *stamp))
         changedSinceRead(FileName);
+    Pieces data(text, stamp != nullptr);
     // A folder that takes no new file still lets a writable list be rewritten in place;
     // so are a file with other names, which a new file would part from, and one whose
     // owner or group a new file could not keep.
@@ -499,7 +629,7 @@ void WriteWholeFile(const AnsiString &FileName, std::string_view data, FileStamp
         cannotCreate(FileName);
     }
     // The data must be on disk before the rename makes it the file's content.
-    if (!writeAll(fd, data) || ::fsync(fd) != 0) {
+    if (!data.WriteTo(fd, false) || ::fsync(fd) != 0) {
         discard();
         throw EWriteError("Stream write error");
     }
@@ -509,7 +639,7 @@ void WriteWholeFile(const AnsiString &FileName, std::string_view data, FileStamp
         cannotCreate(FileName);
     }
     if (stamp && ::fstat(fd, &made) == 0)
-        describe(*stamp, made, data, now());
+        describe(*stamp, made, data.Size(), data.Digest(), now());
     else if (stamp)
         *stamp = FileStamp{};
     // The bytes are on disk already: closing has nothing left to report.

@@ -46,6 +46,16 @@ FileStamp LookAt(const AnsiString &FileName);
 // as it was, and with the same bytes.
 bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp);
 
+// The bytes of a save, made piece by piece as they are written, so that the whole text is
+// never in memory: Size() bytes in all, and Fill(from, out, n) puts bytes from .. from+n-1
+// at `out`. Fill is called from several threads at once, for pieces that do not overlap.
+class TextSource {
+  public:
+    virtual ~TextSource() = default;
+    virtual std::uint64_t Size() const = 0;
+    virtual void Fill(std::uint64_t from, char *out, std::size_t n) const = 0;
+};
+
 // Replaces the content of a file by `data`, all or nothing: the bytes go to a temporary
 // file in the same folder, reach the disk, and the temporary file is then renamed over
 // the target, so a crash leaves either the old or the new content. A symbolic link stays a
@@ -63,5 +73,9 @@ bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp);
 // "Cannot save file %s: it was changed by another program since it was read"; after a
 // save the stamp describes the file written.
 void WriteWholeFile(const AnsiString &FileName, std::string_view data, FileStamp *stamp = nullptr);
+// The same for a text made while it is written: other threads make the next pieces while
+// this one writes. EOutOfMemory "Out of memory", before anything is written, when there is
+// no room for the pieces.
+void WriteWholeFile(const AnsiString &FileName, const TextSource &text, FileStamp *stamp = nullptr);
 
 } // namespace textfile

@@ -198,14 +198,16 @@ class TestTextFile : public QObject {
     }
 
     // A folder that takes no new file: a writable list in it is rewritten in place (the same
-    // file, with its mode), shorter or longer than before; a new size the file size limit
-    // does not allow is refused before any byte changes.
+    // file, with its mode), shorter or longer than before, each piece of a long text at its
+    // place; a new size the file size limit does not allow is refused before any byte
+    // changes.
     void readOnlyFolderRewritesInPlace_data() {
         QTest::addColumn<QByteArray>("old");
         QTest::addColumn<int>("newSize");
         QTest::addColumn<bool>("fits");
         QTest::newRow("shorter") << QByteArray(5000, 'o') << 6 << true;
         QTest::newRow("longer") << QByteArray("old\r\n") << 3000 << true;
+        QTest::newRow("longer than a few pieces") << QByteArray("old\r\n") << 3300000 << true;
         QTest::newRow("empty list") << QByteArray("old\r\n") << 0 << true;
         QTest::newRow("beyond the size limit") << QByteArray("old\r\n") << 100000 << false;
     }
@@ -226,7 +228,7 @@ class TestTextFile : public QObject {
 
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small{8192, saved.rlim_max};
+        rlimit small{fits ? saved.rlim_cur : 8192, saved.rlim_max};
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         QString message;
         try {
