@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <malloc.h>
 #include <new>
 
@@ -301,16 +302,49 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
     }
 }
 
-void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
+bool TSortedStrings::mayWrite(const AnsiString &FileName, textfile::FileStamp *&stamp) const {
     if (!notReadWhole_.empty() && FileName == notReadWhole_ && textfile::FileExists(FileName))
         throw EFCreateError(FormatMessage("Cannot save file %s: it was not read whole", FileName));
     // Against the file this list was read from: when another program changed it since, its
     // text wins over an unchanged list, and a changed list is not written over it.
-    textfile::FileStamp *stamp = FileName == readFrom_ ? &stamp_ : nullptr;
-    if (stamp && !edited_ && textfile::ChangedSince(FileName, *stamp))
+    stamp = FileName == readFrom_ ? &stamp_ : nullptr;
+    return !(stamp && !edited_ && textfile::ChangedSince(FileName, *stamp));
+}
+
+void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
+    textfile::FileStamp *stamp;
+    if (!mayWrite(FileName, stamp))
         return;
     textfile::WriteWholeFile(FileName, ListText(*this), stamp);
     edited_ = false;
+}
+
+void TSortedStrings::SaveToFiles(
+    const std::vector<std::pair<const TSortedStrings *, AnsiString>> &lists) {
+    std::vector<std::unique_ptr<ListText>> texts;
+    std::vector<textfile::FileSave> saves;
+    std::vector<const TSortedStrings *> savers;
+    // A list that may not be written stops the save there, once those before it are saved.
+    std::exception_ptr stop;
+    for (const auto &[list, fileName] : lists) {
+        try {
+            textfile::FileStamp *stamp;
+            if (!list->mayWrite(fileName, stamp))
+                continue;
+            texts.push_back(std::make_unique<ListText>(*list));
+            saves.push_back({fileName, texts.back().get(), stamp});
+            savers.push_back(list);
+        } catch (const std::bad_alloc &) {
+            stop = std::make_exception_ptr(EOutOfMemory("Out of memory"));
+            break;
+        } catch (...) {
+            stop = std::current_exception();
+            break;
+        }
+    }
+    textfile::WriteWholeFiles(saves, [&](std::size_t i) { savers[i]->edited_ = false; });
+    if (stop)
+        std::rethrow_exception(stop);
 }
 
 void TSortedStrings::Delete(int Index) {

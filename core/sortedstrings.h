@@ -55,6 +55,10 @@ class TSortedStrings : public TStrings {
     // not change; a changed list is then refused: EFCreateError "Cannot save file %s: it
     // was changed by another program since it was read".
     void SaveToFile(const AnsiString &FileName) const override;
+    // Saves each list to its file in this order, as SaveToFile of one after the other would
+    // (a failure stops at its file, and the files after it keep their old content), with
+    // the new bytes of all written and synced at the same time.
+    static void SaveToFiles(const std::vector<std::pair<const TSortedStrings *, AnsiString>> &lists);
 
     // The name at Index without a copy, valid until the list next changes; the same
     // EListError as Strings outside 0 .. Count()-1.
@@ -69,6 +73,9 @@ class TSortedStrings : public TStrings {
     void AssignLines(const std::vector<std::string_view> &lines) override;
 
   private:
+    // Whether the list is to be written to FileName, and against which stamp; throws
+    // where it may not be.
+    bool mayWrite(const AnsiString &FileName, textfile::FileStamp *&stamp) const;
     struct Names;
     // The names to change: a copy of their own first when they are shared.
     Names &own();

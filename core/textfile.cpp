@@ -21,9 +21,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -163,10 +166,12 @@ class WholeText final : public TextSource {
 // being copied to the file, and the writes are of a size the disk takes at its pace.
 class Pieces {
   public:
-    Pieces(const TextSource &text, bool digest)
+    // `sharing`: how many saves run at once, each with its own share of the cores.
+    Pieces(const TextSource &text, bool digest, unsigned sharing)
         : text_(text), size_(text.Size()), count_(std::size_t((size_ + Piece - 1) / Piece)) {
         constexpr unsigned MostThreads = 4; // beyond them the writing alone sets the pace
-        helpers_ = count_ > 1 ? std::min(parallel::UsableCores(), MostThreads) - 1 : 0;
+        const unsigned share = std::max(1u, parallel::UsableCores() / std::max(1u, sharing));
+        helpers_ = count_ > 1 ? std::min(share, MostThreads) - 1 : 0;
         slots_ = std::max<std::size_t>(1, std::min<std::size_t>(count_, 2 * helpers_ + 2));
         try {
             memory_.reset(new char[slots_ * Piece]);
@@ -575,79 +580,202 @@ void WriteWholeFile(const AnsiString &FileName, std::string_view data, FileStamp
     WriteWholeFile(FileName, WholeText(data), stamp);
 }
 
-void WriteWholeFile(const AnsiString &FileName, const TextSource &text, FileStamp *stamp) {
-    ignoreFileSizeSignal();
-    std::string target = systemName(FileName);
-    if (target.empty() || !followLinks(target))
-        cannotCreate(FileName);
+namespace {
 
-    struct stat old;
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists) {
-        // Only a regular file is replaced: a folder or a device in its place is not ours.
-        if (!S_ISREG(old.st_mode) || noWriteBit(old) ||
-            ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            cannotCreate(FileName);
-    } else if (errno != ENOENT) {
-        cannotCreate(FileName);
+// A temporary file that goes unless it was given the file's name.
+struct Temporary {
+    std::string path;
+    Temporary() = default;
+    Temporary(const Temporary &) = delete;
+    Temporary &operator=(const Temporary &) = delete;
+    ~Temporary() {
+        if (!path.empty())
+            ::unlink(path.c_str());
     }
-    const std::string folder = folderOf(target);
-    struct stat dir;
-    if (::stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
-        cannotCreate(FileName);
-    if (stamp && stamp->Known && changedOnDisk(target, *stamp))
-        changedSinceRead(FileName);
-    Pieces data(text, stamp != nullptr);
-    // A folder that takes no new file still lets a writable list be rewritten in place;
-    // so are a file with other names, which a new file would part from, and one whose
-    // owner or group a new file could not keep.
-    if (noWriteBit(dir) || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        if (!exists)
-            cannotCreate(FileName);
-        return writeInPlace(FileName, target, data, stamp);
-    }
-    if (exists && (old.st_nlink > 1 || !canKeepOwnership(old, dir)))
-        return writeInPlace(FileName, target, data, stamp);
+};
 
-    // The temporary file sits beside the target (a rename cannot cross file systems) and
-    // is named after it, so a leftover after a crash tells whose it was. Leftovers go
-    // first: they may be what fills the disk.
-    removeLeftovers(folder, target.substr(target.rfind('/') + 1));
-    std::string temporary;
-    struct stat made;
-    // Over an existing file the new one is made private, and gets the old file's bits only
-    // once it has its owner: no moment in which others could open it.
-    const int fd = createTemporary(target, folder, temporary, exists ? 0600 : 0666, made);
-    if (fd < 0)
-        cannotCreate(FileName);
-    Descriptor file(fd);
-    auto discard = [&] { ::unlink(temporary.c_str()); };
-
-    if (exists &&
-        (::fchown(fd, old.st_uid, old.st_gid) != 0 || ::fchmod(fd, old.st_mode & 07777) != 0)) {
-        discard();
-        cannotCreate(FileName);
-    }
-    // The data must be on disk before the rename makes it the file's content.
-    if (!data.WriteTo(fd, false) || ::fsync(fd) != 0) {
-        discard();
-        throw EWriteError("Stream write error");
-    }
-    // Renamed while still locked, so no other save ever takes it for a leftover.
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        discard();
-        cannotCreate(FileName);
-    }
-    if (stamp && ::fstat(fd, &made) == 0)
-        describe(*stamp, made, data.Size(), data.Digest(), now());
-    else if (stamp)
-        *stamp = FileStamp{};
-    // The bytes are on disk already: closing has nothing left to report.
-    file.close();
-    // The rename itself reaches the disk with the folder's entry.
+void syncFolder(const std::string &folder) {
     Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() >= 0)
         ::fsync(folderFd.get());
+}
+
+// One save under way. Made, it has checked the target and put the new bytes, synced, in
+// a temporary file beside it; Commit gives them the file's name. A file that is to be
+// rewritten in place is written only by Commit: its old bytes could not come back.
+// Destroyed without a commit, it leaves the old file as it was and no temporary file.
+class Save {
+  public:
+    Save(const AnsiString &FileName, const TextSource &text, FileStamp *stamp, unsigned sharing)
+        : fileName_(FileName), stamp_(stamp) {
+        ignoreFileSizeSignal();
+        target_ = systemName(FileName);
+        if (target_.empty() || !followLinks(target_))
+            cannotCreate(FileName);
+
+        struct stat old;
+        const bool exists = ::stat(target_.c_str(), &old) == 0;
+        if (exists) {
+            device_ = old.st_dev;
+            inode_ = old.st_ino;
+            // Only a regular file is replaced: a folder or a device in its place is not ours.
+            if (!S_ISREG(old.st_mode) || noWriteBit(old) ||
+                ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+                cannotCreate(FileName);
+        } else if (errno != ENOENT) {
+            cannotCreate(FileName);
+        }
+        folder_ = folderOf(target_);
+        struct stat dir;
+        if (::stat(folder_.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
+            cannotCreate(FileName);
+        if (stamp && stamp->Known && changedOnDisk(target_, *stamp))
+            changedSinceRead(FileName);
+        data_.emplace(text, stamp != nullptr, sharing);
+        // A folder that takes no new file still lets a writable list be rewritten in place;
+        // so are a file with other names, which a new file would part from, and one whose
+        // owner or group a new file could not keep.
+        if (noWriteBit(dir) ||
+            ::faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            if (!exists)
+                cannotCreate(FileName);
+            inPlace_ = true;
+            return;
+        }
+        if (exists && (old.st_nlink > 1 || !canKeepOwnership(old, dir))) {
+            inPlace_ = true;
+            return;
+        }
+
+        // The temporary file sits beside the target (a rename cannot cross file systems)
+        // and is named after it, so a leftover after a crash tells whose it was. Leftovers
+        // go first: they may be what fills the disk.
+        removeLeftovers(folder_, target_.substr(target_.rfind('/') + 1));
+        std::string temporary;
+        struct stat made;
+        // Over an existing file the new one is made private, and gets the old file's bits
+        // only once it has its owner: no moment in which others could open it.
+        const int fd = createTemporary(target_, folder_, temporary, exists ? 0600 : 0666, made);
+        if (fd < 0)
+            cannotCreate(FileName);
+        file_.emplace(fd);
+        temporary_.path = temporary;
+        if (exists &&
+            (::fchown(fd, old.st_uid, old.st_gid) != 0 || ::fchmod(fd, old.st_mode & 07777) != 0))
+            cannotCreate(FileName);
+        // The data must be on disk before the rename makes it the file's content.
+        if (!data_->WriteTo(fd, false) || ::fsync(fd) != 0)
+            throw EWriteError("Stream write error");
+    }
+
+    bool InPlace() const { return inPlace_; }
+    const std::string &Folder() const { return folder_; }
+    // Whether both replace the same file, by its name or through a link.
+    bool SameTarget(const Save &other) const {
+        return target_ == other.target_ ||
+               (inode_ != 0 && device_ == other.device_ && inode_ == other.inode_);
+    }
+
+    // For a replace, the folder is to be synced after this, so that the rename itself
+    // reaches the disk with the folder's entry.
+    void Commit() {
+        if (inPlace_)
+            return writeInPlace(fileName_, target_, *data_, stamp_);
+        // Renamed while still locked, so no other save ever takes it for a leftover.
+        if (::rename(temporary_.path.c_str(), target_.c_str()) != 0)
+            cannotCreate(fileName_);
+        temporary_.path.clear();
+        struct stat made;
+        if (stamp_ && ::fstat(file_->get(), &made) == 0)
+            describe(*stamp_, made, data_->Size(), data_->Digest(), now());
+        else if (stamp_)
+            *stamp_ = FileStamp{};
+        // The bytes are on disk already: closing has nothing left to report.
+        file_->close();
+    }
+
+  private:
+    AnsiString fileName_;
+    FileStamp *stamp_;
+    std::string target_, folder_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0; // 0: the target is not there yet
+    bool inPlace_ = false;
+    std::optional<Pieces> data_;
+    std::optional<Descriptor> file_;
+    Temporary temporary_; // last: it goes before the descriptor is closed
+};
+
+} // namespace
+
+void WriteWholeFile(const AnsiString &FileName, const TextSource &text, FileStamp *stamp) {
+    Save save(FileName, text, stamp, 1);
+    save.Commit();
+    if (!save.InPlace())
+        syncFolder(save.Folder());
+}
+
+void WriteWholeFiles(const std::vector<FileSave> &saves,
+                     const std::function<void(std::size_t)> &saved) {
+    const std::size_t n = saves.size();
+    std::vector<std::unique_ptr<Save>> ready(n);
+    std::vector<std::exception_ptr> failure(n);
+    parallel::For(n, unsigned(n), [&](std::size_t i) {
+        try {
+            ready[i] = std::make_unique<Save>(saves[i].FileName, *saves[i].Text, saves[i].Stamp,
+                                              unsigned(n));
+        } catch (...) {
+            failure[i] = std::current_exception();
+        }
+    });
+    // Saves of one file by two names would race each other: they go one after the other.
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (ready[i] && ready[j] && ready[i]->SameTarget(*ready[j])) {
+                ready.clear();
+                for (std::size_t k = 0; k < n; ++k) {
+                    WriteWholeFile(saves[k].FileName, *saves[k].Text, saves[k].Stamp);
+                    saved(k);
+                }
+                return;
+            }
+    std::vector<std::string> folders; // of the files renamed
+    const auto syncFolders = [&] {
+        for (const std::string &folder : folders)
+            syncFolder(folder);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        try {
+            if (failure[i])
+                std::rethrow_exception(failure[i]);
+            ready[i]->Commit();
+            if (!ready[i]->InPlace() &&
+                std::find(folders.begin(), folders.end(), ready[i]->Folder()) == folders.end())
+                folders.push_back(ready[i]->Folder());
+            ready[i].reset();
+        } catch (const EWriteError &) {
+            // Perhaps only for want of the room that the other files' new bytes took while
+            // this one was written: the later ones go, and the rest is saved one file after
+            // the other, as it would have been.
+            for (std::size_t j = i; j < n; ++j)
+                ready[j].reset();
+            syncFolders();
+            if (n == 1)
+                throw;
+            for (std::size_t j = i; j < n; ++j) {
+                WriteWholeFile(saves[j].FileName, *saves[j].Text, saves[j].Stamp);
+                saved(j);
+            }
+            return;
+        } catch (...) {
+            for (std::size_t j = i; j < n; ++j)
+                ready[j].reset();
+            syncFolders();
+            throw;
+        }
+        saved(i);
+    }
+    syncFolders();
 }
 
 } // namespace textfile

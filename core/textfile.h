@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textfile {
 
@@ -77,5 +79,19 @@ void WriteWholeFile(const AnsiString &FileName, std::string_view data, FileStamp
 // this one writes. EOutOfMemory "Out of memory", before anything is written, when there is
 // no room for the pieces.
 void WriteWholeFile(const AnsiString &FileName, const TextSource &text, FileStamp *stamp = nullptr);
+
+struct FileSave {
+    AnsiString FileName;
+    const TextSource *Text;
+    FileStamp *Stamp; // may be null
+};
+// Saves each of `saves` as WriteWholeFile would, in their order, and calls saved(i) once
+// the ith is saved: a failure stops at its file, whose error is thrown once the files
+// before it are saved; it and those after it keep their old content. The new bytes of
+// all are written and synced at the same time, before the first rename; a file rewritten
+// in place is written in its turn. A write that fails while other files' new bytes were
+// on the disk is tried again without them, as they may be what took its room.
+void WriteWholeFiles(const std::vector<FileSave> &saves,
+                     const std::function<void(std::size_t)> &saved);
 
 } // namespace textfile

@@ -12,6 +12,7 @@
 #include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::vector<std::string> names(const TStrings &list) {
@@ -368,6 +369,23 @@ class TestSortedStrings : public QObject {
         // Checked against the hash of what the last save wrote.
         QVERIFY_THROWS_NO_EXCEPTION(list.SaveToFile("whole.txt"));
         QVERIFY(readFile("whole.txt") == text());
+    }
+
+    // Lists saved together to one file, by its name and through a link, are saved one after
+    // the other as single saves are: the second then finds the file changed since it read
+    // it, and the first one's save stays.
+    void savesOfOneFileByTwoNames() {
+        writeFile("one.txt", "a\r\n");
+        ::unlink("alias.txt");
+        QCOMPARE(::symlink("one.txt", "alias.txt"), 0);
+        TSortedStrings first, second;
+        first.LoadFromFile("one.txt");
+        second.LoadFromFile("alias.txt");
+        first.Add("b");
+        second.Add("c");
+        QVERIFY_THROWS_EXCEPTION(
+            EFCreateError, TSortedStrings::SaveToFiles({{&first, "one.txt"}, {&second, "alias.txt"}}));
+        QCOMPARE(readFile("one.txt"), std::string("a\r\nb\r\n"));
     }
 
   private:
