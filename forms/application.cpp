@@ -18,6 +18,8 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <algorithm>
+
 TApplication *Application = nullptr;
 
 using namespace forms;
@@ -76,6 +78,28 @@ void TApplication::Adopt(std::unique_ptr<TForm> form) {
     forms_.push_back(std::move(form));
 }
 
+void TApplication::Supersede(TForm *previous) {
+    // A reference left over from an application object that has gone is not ours; the
+    // main window stays reachable as the main window.
+    if (!previous || previous == mainForm_ ||
+        std::ranges::find(superseded_, previous) != superseded_.end() ||
+        std::ranges::none_of(forms_, [previous](const auto &f) { return f.get() == previous; }))
+        return;
+    superseded_.push_back(previous);
+}
+
+void TApplication::ReleaseSuperseded() {
+    // Here only the main loop is on the stack: no handler, no modal window, box or dialog.
+    if (superseded_.empty() || ModalSession::AnyRunning())
+        return;
+    std::erase_if(superseded_, [](TForm *f) {
+        if (f->Visible() || f->CurrentWidget()->isVisible())
+            return false; // shown again by other means: the user still reaches it
+        f->ReleaseContents();
+        return true;
+    });
+}
+
 void TApplication::Run() {
     if (mainForm_ && !terminated_)
         mainForm_->Show();
@@ -100,8 +124,10 @@ void TApplication::Terminate() {
 }
 
 void TApplication::RunLoop(const std::function<bool()> &done) {
-    while (!done())
+    while (!done()) {
+        ReleaseSuperseded();
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 namespace {

@@ -143,6 +143,8 @@ class TWinControl : public TControl {
 
   protected:
     using TControl::TControl;
+    // Destroys every child control (their widgets must be gone already).
+    void DestroyControls() { children_.clear(); }
 
   private:
     std::vector<std::unique_ptr<TControl>> children_;

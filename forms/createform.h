@@ -25,6 +25,7 @@ template <class F> void TForm::Build(const FormLayout<F> &layout) {
 template <class F> void TApplication::CreateForm(F *&reference) {
     auto form = std::make_unique<F>();
     F *raw = form.get();
+    TForm *previous = reference;
     reference = raw;
     try {
         raw->Build(F::Layout);
@@ -33,6 +34,7 @@ template <class F> void TApplication::CreateForm(F *&reference) {
         throw;
     }
     Adopt(std::move(form));
+    Supersede(previous);
     if (raw->OnCreate)
         Guarded(raw->OnCreate, raw);
     if (!mainForm_)

@@ -35,9 +35,13 @@ class FormWindow : public QWidget {
     // pixels would grow with every menu made.
     void releaseWhenHidden() {
         QTimer::singleShot(0, this, [this] {
-            if (!isVisible() && testAttribute(Qt::WA_WState_Created))
-                destroy(true, true);
+            if (!isVisible())
+                releaseNow();
         });
+    }
+    void releaseNow() {
+        if (testAttribute(Qt::WA_WState_Created))
+            destroy(true, true);
     }
 
   protected:
@@ -102,6 +106,19 @@ TForm::TForm() : TWinControl(nullptr, {}) {
 
 TForm::~TForm() {
     delete CurrentWidget();
+}
+
+void TForm::ReleaseContents() {
+    auto *w = static_cast<FormWindow *>(CurrentWidget());
+    w->releaseNow();
+    // In the order the window's destructor takes: the widgets, then the controls over them.
+    while (!w->children().isEmpty())
+        delete w->children().constFirst();
+    deferredControls_.clear();
+    deferred_ = false;
+    DestroyControls();
+    OnCreate = nullptr;
+    OnShow = nullptr;
 }
 
 void TForm::MakeDeferredWidgets() {

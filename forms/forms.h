@@ -68,6 +68,10 @@ class TForm : public TWinControl {
 
   private:
     friend class TControl;
+    friend class TApplication;
+    // Lets go of the controls and every widget inside the window, keeping the window
+    // itself: for a hidden window the program can no longer reach.
+    void ReleaseContents();
     void MakeDeferredWidgets();
     void SetName(const AnsiString &name);
     void BuildWindow(const AnsiString &name, const AnsiString &caption, int clientWidth,
@@ -127,6 +131,11 @@ class TApplication : public TObject {
   private:
     friend class TPrintDialog;
     void Adopt(std::unique_ptr<TForm> form);
+    // A window whose reference CreateForm has pointed at a new one: the program reaches it
+    // no more. It lives to the end, as every window does, but once hidden it is emptied
+    // (ReleaseContents) at the top of the main loop, where none of its code can be running.
+    void Supersede(TForm *previous);
+    void ReleaseSuperseded();
 
     AnsiString title_;
     TForm *mainForm_ = nullptr;
@@ -136,6 +145,7 @@ class TApplication : public TObject {
     struct Idle; // the hook into Qt's event dispatcher behind OnIdle
     std::unique_ptr<Idle> idle_;
     std::vector<std::unique_ptr<TForm>> forms_;
+    std::vector<TForm *> superseded_; // not yet emptied
     std::unique_ptr<TPrinter> printer_;
 };
 

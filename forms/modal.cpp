@@ -237,4 +237,8 @@ bool ModalSession::Running(const QWidget *window) {
     return std::any_of(sessions.begin(), sessions.end(),
                        [window](const ModalSession *s) { return s->window_ == window; });
 }
+
+bool ModalSession::AnyRunning() {
+    return !running().empty();
+}
 } // namespace forms

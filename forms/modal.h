@@ -56,6 +56,8 @@ class ModalSession {
 
     // Whether the window is in a session now.
     static bool Running(const QWidget *window);
+    // Whether any session is running now.
+    static bool AnyRunning();
 
     // The session's window.
     QWidget *Window() const { return window_; }

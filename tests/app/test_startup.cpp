@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 using namespace win;
 const QString WarningText = QStringLiteral("Chyba při otevírání souboru :\n%1");
@@ -357,6 +359,38 @@ class TestStartup : public QObject {
             .closeWindow();
         Probe->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
+    // A window whose reference has moved on to a new one lives to the end; while the user
+    // can reach it, it stays whole, and once hidden the main loop empties it.
+    void supersededWindowIsEmptiedOnceHidden() {
+        Application->CreateForm(Inner); // the main window
+        Application->CreateForm(Probe);
+        TProbe *first = Probe;
+        int clicks = 0;
+        first->onClick = [&] { ++clicks; };
+        first->Show();
+        Application->CreateForm(Probe);
+        ScriptedUser user;
+        user.on(Window{}).act([&] {
+            QCOMPARE(first->Controls().size(), std::size_t(1));
+            ScriptedUser::clickThroughWindow(first->Button1->Widget(), {5, 5});
+            QCOMPARE(clicks, 1);
+            first->Hide();
+        });
+        user.on(Window{})
+            .waitFor([&] { return first->Controls().empty(); }, "the hidden window emptied")
+            .act([&] {
+                QVERIFY(first->Widget()->children().isEmpty());
+                QVERIFY(!first->Visible());
+                QVERIFY(std::ranges::any_of(Application->Forms(),
+                                            [&](const auto &f) { return f.get() == first; }));
+                QCOMPARE(Probe->Controls().size(), std::size_t(1));
+                Application->Terminate();
+            });
+        Application->Run();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        Inner->Hide();
     }
 
     // CreateForm failing while the layout is built: the reference is cleared, no window is

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Menu after menu in one run of the program, as a person makes them by clicks: the windows
-// live to the end, and what they hold while hidden does not grow with the number of menus.
+// Menu after menu, and editor after editor, in one run of the program, as a person makes
+// them by clicks: the windows live to the end, yet the resident size stays flat.
 
 #include "app/startup.h"
+#include "dishes/jidla.h"
 #include "fixtures.h"
 #include "forms/forms.h"
 #include "scripted_user.h"
-#include "sheet/listek.h"
-#include "wizard/pruvodce.h"
 
 #include <QFile>
 #include <QTest>
 
+#include <functional>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -27,8 +28,39 @@ double residentMB() {
                              : -1;
 }
 
+// Gives the heap's free pages back first, so that the figure is what is held, not what
+// malloc keeps at hand.
+double heldMB() {
+    malloc_trim(0);
+    return residentMB();
+}
+
 QString kindButton(int day, int kind) {
     return QStringLiteral("RadioButton%1").arg(3 + 3 * day + kind);
+}
+
+// One run from the main window back to it; run is its number.
+using Run = std::function<void(ScriptedUser &user, int run)>;
+
+void makeMenu(ScriptedUser &user, int run) {
+    user.on(Main).click("Button4");
+    user.on(Wizard).click("Button1").click("Button1");
+    for (int d = 0; d < 7; ++d)
+        user.click(kindButton(d, (d + run) % 3));
+    user.click("Button1").click("Button1");
+    user.on(Sheet).press("Zrušit");
+}
+
+QString editorButton(TJidla::Role role) {
+    return QString::fromLatin1(TJidla::Name(DishCategory::Maso, role).c_str());
+}
+
+// The editor, with a confirmation asked and declined: a new one of each every time.
+void editLists(ScriptedUser &user, int) {
+    user.on(Main).click("Button1");
+    user.on(Editor).click(editorButton(TJidla::Role::ClearAll));
+    user.on(Confirmations[0]).press("Ne");
+    user.on(Editor).click(editorButton(TJidla::Role::Close));
 }
 } // namespace
 
@@ -38,48 +70,41 @@ class TestManyMenus : public QObject {
     void init() { freshRun(); }
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
-    // A hidden window keeps no pixels: every menu makes a new wizard, sheet and editor, and
-    // the hidden ones of the menus before live on, but without the buffers they were drawn
-    // into. Kept, those would add the wizard's and the sheet's client areas in 32-bit
-    // pixels (1.7 MB) with every menu; a menu may add at most half of that (the windows'
-    // own objects, a third of it here).
-    void hiddenWindowsKeepNoPixels() {
+    // Every menu makes a new wizard, sheet and editor, every opening of the editor a new
+    // editor and confirmation, and the ones before live on, hidden. Kept whole, they grew
+    // the size by 0.4-0.6 MB a menu and 0.1 MB an opening; emptied, what stays of them
+    // comes to about 0.03 MB a menu. After the first runs, which fill the caches of fonts
+    // and styles, a hundred runs more may add a few MB at most.
+    void residentSizeStaysFlat_data() {
+        QTest::addColumn<Run>("run");
+        QTest::newRow("menus") << Run(makeMenu);
+        QTest::newRow("editor openings") << Run(editLists);
+    }
+    void residentSizeStaysFlat() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer keeps freed memory in quarantine: sizes mean nothing here");
 #endif
-        const int Warmup = 10, Counted = 60;
+        QFETCH(Run, run);
+        const int Warmup = 10, Counted = 100;
+        const double BoundMB = 6;
         const DishLists lists(DishLists::numbered("Maso", 10), DishLists::numbered("Bezmasé", 10),
                               DishLists::numbered("Sladké", 10));
+        QVERIFY(lists.write());
         ScriptedUser user;
-        QVERIFY(openWizard(user, lists));
-        double afterWarmup = 0, atEnd = 0, pixelsMB = 0;
-        for (int menu = 0; menu < Warmup + Counted; ++menu) {
-            if (menu > 0)
-                user.on(Main).click("Button4");
-            user.on(Wizard).click("Button1").click("Button1");
-            for (int d = 0; d < 7; ++d)
-                user.click(kindButton(d, (d + menu) % 3));
-            user.click("Button1").click("Button1");
-            user.on(Sheet).act([&] {
-                const qreal ratio = Listek->Widget()->devicePixelRatioF();
-                const QSize sheet = Listek->Widget()->size() * ratio,
-                            wizard = Pruvodce->Widget()->size() * ratio;
-                pixelsMB = 4.0 * (sheet.width() * sheet.height() +
-                                  wizard.width() * wizard.height()) / 1048576.0;
-            });
-            user.press("Zrušit");
-            if (menu + 1 == Warmup)
-                user.on(Main).act([&] { afterWarmup = residentMB(); });
+        double afterWarmup = 0, atEnd = 0;
+        for (int r = 0; r < Warmup + Counted; ++r) {
+            run(user, r);
+            if (r + 1 == Warmup)
+                user.on(Main).act([&] { afterWarmup = heldMB(); });
         }
-        user.on(Main).act([&] { atEnd = residentMB(); }).click("Button2");
+        user.on(Main).act([&] { atEnd = heldMB(); }).click("Button2");
         RunProgram();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
-        const double perMenu = (atEnd - afterWarmup) / Counted;
-        qInfo("resident %.1f MB after %d menus, %.1f MB after %d more: %.2f MB a menu, "
-              "against %.2f MB of pixels",
-              afterWarmup, Warmup, atEnd, Counted, perMenu, pixelsMB);
-        QVERIFY(afterWarmup > 0 && pixelsMB > 0);
-        QVERIFY2(perMenu < pixelsMB / 2, qPrintable(QString("%1 MB a menu").arg(perMenu)));
+        const double grown = atEnd - afterWarmup;
+        qInfo("resident %.1f MB after %d runs, %.1f MB after %d more: %.3f MB a run", afterWarmup,
+              Warmup, atEnd, Counted, grown / Counted);
+        QVERIFY(afterWarmup > 0);
+        QVERIFY2(grown < BoundMB, qPrintable(QString("grown by %1 MB").arg(grown)));
     }
 };
 
