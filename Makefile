@@ -23,7 +23,7 @@ BUILD_PKGS ?= $(call control_field,Build-Depends)
 RUN_PKGS   ?= $(call control_field,Depends)
 TEST_PKGS  ?= $(strip $(shell sed -e 's/\#.*//' deps.txt))
 DEB_PKGS   ?= debhelper dpkg-dev lintian
-BENCH_PKGS ?= gnuplot-nox locales
+BENCH_PKGS ?= gnuplot-nox locales valgrind
 
 # $(call need,PACKAGES,WHAT FOR) installs those of PACKAGES that are missing, through
 # apt-get: as root directly, else through sudo when sudo can work here (it needs no

@@ -96,6 +96,8 @@ class Figure:
         lo, hi = min(self.samples), max(self.samples)
         if self.unit == "ms":
             return f"{fmt_ms(self.median)} ({fmt_ms(lo)}–{fmt_ms(hi)})"
+        if self.unit == "instructions":
+            return f"{self.median / 1e6:.1f} M ({lo / 1e6:.1f}–{hi / 1e6:.1f})"
         return f"{self.median / 1024:.0f} MiB ({lo / 1024:.0f}–{hi / 1024:.0f})"
 
 
@@ -418,8 +420,8 @@ def goals(m, sizes):
           None),
          (f"load ≤ 0.5 × sort (threads) at {big:,}", ratio(rb["load"], rb["sortT"]), 0.5, None),
          (f"save ≤ 2 × dd conv=fsync at {big:,}", ratio(rb["save"], rb["dd"]), 2.0, None),
-         ("start-up ≤ 1.15 × bare Qt with one captioned button",
-          ratio(start["startup"], start["bare_text"]), 1.15, None),
+         ("start-up ≤ 1.10 × bare Qt with one captioned button",
+          ratio(start["startup"], start["bare_text"]), 1.10, None),
          ("(no goal) start-up ÷ bare Qt, empty window", ratio(start["startup"], start["bare"]),
           None, None)]
     for n in sizes:

@@ -9,9 +9,11 @@ usage: run_table.py BUILD_DIR [--runs R] [--docs DIR]
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -140,6 +142,25 @@ def measure_setting(build, data, samples, runs, pin):
         return lambda: checked(run(cmd, cwd=samples, env=qt), cmd[0]).wall_ms
     measure(runs, [(fig("startup"), proc([str(h / "bench_startup")])),
                    (fig("bare_text"), proc([str(h / "bench_bare_qt"), "text"]))])
+
+    # The same in instructions (callgrind), which repeat whatever the machine's load.
+    def instructions(cmd):
+        def go():
+            if not shutil.which("valgrind"):
+                raise RuntimeError("valgrind missing")
+            with tempfile.TemporaryDirectory() as t:
+                x = checked(run(["valgrind", "--tool=callgrind",
+                                 f"--callgrind-out-file={t}/callgrind.out", *cmd],
+                                cwd=samples, env=qt), "valgrind " + cmd[0])
+            m = re.search(r"Collected : (\d+)", x.err)
+            if not m:
+                raise RuntimeError("callgrind gave no instruction count")
+            return int(m.group(1))
+        return go
+    measure(min(runs, 3), [(fig("startup_ir", "instructions"),
+                            instructions([str(h / "bench_startup")])),
+                           (fig("bare_text_ir", "instructions"),
+                            instructions([str(h / "bench_bare_qt"), "text"]))])
     f["bytes3"] = sum((three / n).stat().st_size for n in rb.LIST_FILES)
     return f
 
@@ -188,6 +209,9 @@ def rows(f):
         ("start-up ÷ bare Qt window with one captioned button (whole processes)",
          f"{f['startup'].text()} vs {f['bare_text'].text()}", ratio(f["startup"], f["bare_text"]),
          1.10),
+        ("the same in instructions (callgrind)",
+         f"{f['startup_ir'].text()} vs {f['bare_text_ir'].text()}",
+         ratio(f["startup_ir"], f["bare_text_ir"]), 1.10),
     ]
     return out
 

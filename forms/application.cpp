@@ -11,7 +11,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -133,13 +132,6 @@ void TApplication::RunLoop(const std::function<bool()> &done) {
 namespace {
 QApplication *ownedQApp = nullptr;
 
-void setUpFonts() {
-    // Metric-compatible free faces for the faces the windows are laid out in.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"),
-                              QStringLiteral("Liberation Serif"));
-}
-
 void loadTranslations() {
     // The system's dialogs (print dialog, file names in them) in the user's language.
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -158,7 +150,6 @@ TPlatform::TPlatform(int &argc, char **argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The program's icon is the application's: every window and box carries it.
     QApplication::setWindowIcon(QIcon(forms::picture("icon")));
-    setUpFonts();
     loadTranslations();
     InstallFormAccessibility();
     Application = new TApplication;

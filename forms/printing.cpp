@@ -5,20 +5,20 @@
 #include "qtbridge.h"
 #include "widgets.h"
 
+#include "printdevice.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMarginsF>
 #include <QPainter>
 #include <QPicture>
-#include <QPrintDialog>
-#include <QPrintEngine>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QSpinBox>
 
 #include <dlfcn.h>
 
 #include <cmath>
-#include <vector>
+#include <memory>
 
 using namespace forms;
 
@@ -95,68 +95,25 @@ bool printServerSilent() {
 }
 } // namespace
 
-struct TPrinter::State {
-    QPrinter device{QPrinter::HighResolution};
-    QPainter canvas;
-    QString resolvedDefault; // the default printer the device was last set to
-    bool chosen = false;     // a confirmed dialog has picked the printer
-    bool toFile = false;     // the jobs go to a PDF file, past any print server
-    // Points beyond Qt's margins at each edge up to the printable area's (turned pages).
-    QMarginsF beyondMargins;
-    // The printable area's top-left corner in the painter's device pixels.
-    QPoint PrintableOrigin() const;
-};
+// The print module beside the program, loaded at the first print. A program that links
+// the module (the tests) takes its entry point directly.
+extern "C" forms::PrintDevice *pokrmak_new_print_device() __attribute__((weak));
 
 namespace {
-// Qt offers page ranges and odd/even page sets on CUPS queues even with PrintPageRange off,
-// since the server can pick pages; on a one-page document any choice but the whole of it
-// would print nothing.
-void keepWholeDocument(QPrintDialog &dialog) {
-    for (const char *name : {"printRange", "pagesRadioButton", "pageSetCombo"})
-        if (auto *w = dialog.findChild<QWidget *>(QLatin1String(name)))
-            w->setEnabled(false);
-}
-
-// What the print dialog changes on the device as the user picks a printer and its
-// properties, to be put back when the dialog is cancelled.
-class DeviceSettings {
-  public:
-    explicit DeviceSettings(QPrinter &device)
-        : printer_(device.printerName()), layout_(device.pageLayout()), copies_(device.copyCount()),
-          collate_(device.collateCopies()), duplex_(device.duplex()), color_(device.colorMode()),
-          order_(device.pageOrder()), source_(device.paperSource()),
-          resolution_(device.resolution()),
-          cupsOptions_(device.printEngine()->property(CupsOptions)) {}
-
-    void restore(QPrinter &device) const {
-        // The printer first: choosing one resets its page and options to its own defaults.
-        if (device.printerName() != printer_)
-            device.setPrinterName(printer_);
-        device.setCopyCount(copies_);
-        device.setCollateCopies(collate_);
-        device.setDuplex(duplex_);
-        device.setColorMode(color_);
-        device.setPageOrder(order_);
-        device.setPaperSource(source_);
-        device.setResolution(resolution_);
-        device.printEngine()->setProperty(CupsOptions, cupsOptions_);
-        device.setPageLayout(layout_);
+std::unique_ptr<PrintDevice> newPrintDevice() {
+    auto make = pokrmak_new_print_device;
+    if (!make) {
+        static const QByteArray path =
+            QFile::encodeName(QCoreApplication::applicationDirPath() + "/pokrmak-print.so");
+        static void *const module = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (module)
+            make = reinterpret_cast<decltype(make)>(::dlsym(module, "pokrmak_new_print_device"));
+        if (!make)
+            throw EPrinter(FormatMessage("Printing is not available: %s cannot be loaded",
+                                         path.constData()));
     }
-
-  private:
-    // The print engine's key for the CUPS options the properties dialog sets.
-    static constexpr auto CupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-    QString printer_;
-    QPageLayout layout_;
-    int copies_;
-    bool collate_;
-    QPrinter::DuplexMode duplex_;
-    QPrinter::ColorMode color_;
-    QPrinter::PageOrder order_;
-    QPrinter::PaperSource source_;
-    int resolution_;
-    QVariant cupsOptions_;
-};
+    return std::unique_ptr<PrintDevice>(make());
+}
 
 // Deletes a component together with the widget of the window that owns it.
 class ComponentHolder : public QObject {
@@ -168,6 +125,18 @@ class ComponentHolder : public QObject {
     TObject *component_;
 };
 } // namespace
+
+struct TPrinter::State {
+    std::unique_ptr<PrintDevice> device = newPrintDevice();
+    QPainter canvas;
+    QString resolvedDefault; // the default printer the device was last set to
+    bool chosen = false;     // a confirmed dialog has picked the printer
+    bool toFile = false;     // the jobs go to a PDF file, past any print server
+    // Points beyond Qt's margins at each edge up to the printable area's (turned pages).
+    QMarginsF beyondMargins;
+    // The printable area's top-left corner in the painter's device pixels.
+    QPoint PrintableOrigin() const;
+};
 
 // ---------------------------------------------------------------------------------------
 // TPrinter
@@ -188,56 +157,44 @@ AnsiString TPrinter::PrinterName() {
     if (!d_->chosen) {
         // Queues without a default are common (CUPS without lpoptions -d): the first one
         // the server lists stands in for it, and the dialog offers the others.
-        QString fallback = QPrinterInfo::defaultPrinterName();
+        QString fallback = d_->device->DefaultPrinterName();
         if (fallback.isEmpty()) {
-            const QStringList names = QPrinterInfo::availablePrinterNames();
+            const QStringList names = d_->device->PrinterNames();
             if (names.isEmpty())
                 throw EPrinter("There is no default printer currently selected");
             fallback = names.first();
         }
         if (d_->resolvedDefault != fallback) {
-            d_->device.setPrinterName(fallback);
+            d_->device->SetPrinterName(fallback);
             d_->resolvedDefault = fallback;
             UsePrintableArea();
         }
     }
-    return fromQt(d_->device.printerName());
+    return fromQt(d_->device->PrinterName());
 }
 
 void TPrinter::UsePrintableArea() {
-    QPrinter &device = d_->device;
-    device.setFullPage(false);
-    const QPageLayout layout = device.pageLayout();
-    device.setPageMargins(layout.minimumMargins(), layout.units());
-    // Qt keeps the upright page's minimum margins on a turned page and will not take any
-    // below them, so the turned page's margins are made up for by a shift of our own (a
-    // quarter turn makes the upright bottom the left edge).
-    d_->beyondMargins = {};
-    if (layout.orientation() == QPageLayout::Landscape) {
-        const QMarginsF upright = device.pageLayout().marginsPoints();
-        const QMarginsF turned(upright.bottom(), upright.left(), upright.top(), upright.right());
-        d_->beyondMargins = turned - upright;
-    }
+    d_->beyondMargins = d_->device->UsePrintableArea();
 }
 
 QPoint TPrinter::State::PrintableOrigin() const {
-    return QPoint(int(std::lround(beyondMargins.left() * device.logicalDpiX() / 72.0)),
-                  int(std::lround(beyondMargins.top() * device.logicalDpiY() / 72.0)));
+    const QPaintDevice &paper = device->Paper();
+    return QPoint(int(std::lround(beyondMargins.left() * paper.logicalDpiX() / 72.0)),
+                  int(std::lround(beyondMargins.top() * paper.logicalDpiY() / 72.0)));
 }
 
 int TPrinter::Copies() const {
-    return d_->device.copyCount();
+    return d_->device->Copies();
 }
 
 void TPrinter::SetCopies(int copies) {
-    d_->device.setCopyCount(copies);
-    if (d_->device.copyCount() != copies)
+    d_->device->SetCopies(copies);
+    if (d_->device->Copies() != copies)
         throw EPrinter("Operation not supported on selected printer");
 }
 
 void TPrinter::SetOutputFile(const AnsiString &FileName) {
-    d_->device.setOutputFormat(QPrinter::PdfFormat);
-    d_->device.setOutputFileName(toQt(FileName));
+    d_->device->SetOutputFile(toQt(FileName));
     d_->chosen = d_->toFile = true;
     UsePrintableArea();
 }
@@ -246,7 +203,7 @@ void TPrinter::BeginDoc() {
     if (!d_->toFile && printServerSilent())
         throw EPrinter("Printer selected is not valid");
     PrinterName();
-    if (!d_->canvas.begin(&d_->device))
+    if (!d_->canvas.begin(&d_->device->Paper()))
         throw EPrinter("Printer selected is not valid");
 }
 
@@ -261,25 +218,25 @@ void TPrinter::EndDoc() {
 void TPrinter::Abort() {
     if (!d_->canvas.isActive())
         return;
-    d_->device.abort();
+    d_->device->Abort();
     d_->canvas.end();
 }
 
 int TPrinter::PageWidth() const {
     const QMarginsF &extra = d_->beyondMargins;
-    return d_->device.width() -
+    return d_->device->Paper().width() -
            int(std::lround((extra.left() + extra.right()) * XPixelsPerInch() / 72.0));
 }
 int TPrinter::PageHeight() const {
     const QMarginsF &extra = d_->beyondMargins;
-    return d_->device.height() -
+    return d_->device->Paper().height() -
            int(std::lround((extra.top() + extra.bottom()) * YPixelsPerInch() / 72.0));
 }
 int TPrinter::XPixelsPerInch() const {
-    return d_->device.logicalDpiX();
+    return d_->device->Paper().logicalDpiX();
 }
 int TPrinter::YPixelsPerInch() const {
-    return d_->device.logicalDpiY();
+    return d_->device->Paper().logicalDpiY();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -343,36 +300,33 @@ bool TPrintDialog::Execute() {
     TPrinter &printer = *Printer();
     printer.PrinterName(); // no printer: the failure, and no dialog
 
-    const DeviceSettings before(printer.d_->device);
+    PrintDevice &device = *printer.d_->device;
+    device.KeepSettings();
     bool accepted = false;
     int copies = 1;
     if (Application->PrintDialogRunner) {
         accepted = Application->PrintDialogRunner(printer);
-        copies = printer.d_->device.copyCount();
+        copies = device.Copies();
     } else {
-        QPrintDialog dialog(&printer.d_->device);
-        dialog.setObjectName(QString::fromLatin1(name_.c_str()));
-        // Once, before the dialog is first shown: Qt ignores or mangles later changes.
-        dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
-        dialog.setPrintRange(QAbstractPrintDialog::AllPages);
-        QObject::connect(&dialog, &QDialog::accepted, &dialog, [&] {
+        const std::unique_ptr<QDialog> dialog(device.NewDialog());
+        dialog->setObjectName(QString::fromLatin1(name_.c_str()));
+        QObject::connect(dialog.get(), &QDialog::accepted, dialog.get(), [&] {
             // The count the user set, so that recording it on the printer can be checked.
-            auto *box = dialog.findChild<QSpinBox *>(QStringLiteral("copies"));
-            copies = box ? box->value() : printer.d_->device.copyCount();
+            copies = device.DialogCopies(*dialog);
             accepted = true;
         });
-        ModalSession session(dialog);
-        dialog.show();
-        keepWholeDocument(dialog);
-        if (auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers")))
-            QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog,
-                             [&dialog] { keepWholeDocument(dialog); });
-        dialog.activateWindow();
-        session.Run([&dialog] { return !dialog.isVisible(); }, [&dialog] { dialog.reject(); });
+        ModalSession session(*dialog);
+        dialog->show();
+        device.KeepWholeDocument(*dialog);
+        if (auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers")))
+            QObject::connect(printers, &QComboBox::currentIndexChanged, dialog.get(),
+                             [&device, &dialog] { device.KeepWholeDocument(*dialog); });
+        dialog->activateWindow();
+        session.Run([&dialog] { return !dialog->isVisible(); }, [&dialog] { dialog->reject(); });
     }
     if (!accepted) {
         // A cancelled dialog changes nothing.
-        before.restore(printer.d_->device);
+        device.RestoreSettings();
         return false;
     }
     printer.d_->chosen = true;

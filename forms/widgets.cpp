@@ -2,13 +2,11 @@
 #include "widgets.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QPalette>
 
-#include <png.h>
-
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace forms {
@@ -73,10 +71,32 @@ PrintColors::~PrintColors() {
     applyColor(window_, background_);
 }
 
+namespace {
+// Metric-compatible free faces for the faces the windows are laid out in. Asked for by
+// their own names: a face the system lacks has Qt sort every installed face for a stand-in
+// (a twelfth of the start-up) before it tries a substitution.
+struct StandIn {
+    const char *design, *face;
+};
+constexpr StandIn StandIns[] = {{"MS Sans Serif", "Liberation Sans"},
+                                {"Times New Roman", "Liberation Serif"}};
+} // namespace
+
+QString designFace(const QString &family) {
+    for (const StandIn &s : StandIns)
+        if (family == QLatin1String(s.face))
+            return QString::fromLatin1(s.design);
+    return family;
+}
+
 QFont toQFont(const TFontDef &def, const QFont &base) {
     QFont f = base;
     if (def.Name) {
-        f.setFamily(QString::fromLatin1(def.Name));
+        const char *face = def.Name;
+        for (const StandIn &s : StandIns)
+            if (std::strcmp(def.Name, s.design) == 0)
+                face = s.face;
+        f.setFamily(QString::fromLatin1(face));
         // Liberation Sans runs about 3 % wider than the face the windows were laid out in;
         // narrowed so, every caption measures what the layout gives it, to a pixel.
         f.setStretch(std::strcmp(def.Name, "MS Sans Serif") == 0 ? 97 : QFont::Unstretched);
@@ -87,24 +107,24 @@ QFont toQFont(const TFontDef &def, const QFont &base) {
     return f;
 }
 
+namespace {
+struct Picture {
+    const char *name;
+    int width, height;
+    const std::uint32_t *pixels;
+};
+#include "pictures.inc"
+} // namespace
+
 QPixmap picture(const char *name) {
-    // Decoded by libpng itself: Qt's image reader loads and asks every image format plugin
-    // first (SVG with its library among them), a sixth of the start-up.
-    QFile file(QStringLiteral(":/pictures/%1.png").arg(QString::fromLatin1(name)));
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (bytes.isEmpty() ||
-        !png_image_begin_read_from_memory(&png, bytes.constData(), std::size_t(bytes.size())))
-        throw Exception(FormatMessage("Picture %s not found", name));
-    // The bytes of QImage::Format_ARGB32, as Qt's own reader gives an RGBA picture.
-    png.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-    QImage image(int(png.width), int(png.height), QImage::Format_ARGB32);
-    if (image.isNull() || !png_image_finish_read(&png, nullptr, image.bits(),
-                                                 png_int_32(image.bytesPerLine()), nullptr)) {
-        png_image_free(&png);
-        throw Exception(FormatMessage("Picture %s not found", name));
-    }
-    return QPixmap::fromImage(std::move(image));
+    // Decoded when the program was built (pictures_gen), so showing one decodes nothing.
+    for (const Picture &p : pictures)
+        if (std::strcmp(p.name, name) == 0) {
+            // Over the built-in pixels, which the pixmap copies.
+            const QImage image(reinterpret_cast<const uchar *>(p.pixels), p.width, p.height,
+                               p.width * 4, QImage::Format_ARGB32);
+            return QPixmap::fromImage(image);
+        }
+    throw Exception(FormatMessage("Picture %s not found", name));
 }
 } // namespace forms

@@ -33,7 +33,11 @@ class PrintColors {
 };
 // Black or white, whichever contrasts more with the background.
 QColor contrastingText(const QColor &background);
+// The font of a description, in the free face that stands in for its face where it has one.
 QFont toQFont(const TFontDef &font, const QFont &base);
+// The face a window was laid out in that a stand-in face of toQFont's stands for (any other
+// face itself).
+QString designFace(const QString &family);
 // A picture of the program's resources by name ("icon", "food", "info").
 QPixmap picture(const char *name);
 } // namespace forms

@@ -3,6 +3,7 @@
 # program out as a desktop expects it:
 #   P/bin/pokrmak                              launcher: enters the lists' folder, starts the program
 #   P/libexec/pokrmak/pokrmak                  the program itself
+#   P/libexec/pokrmak/pokrmak-print.so         its printing, loaded at the first print
 #   P/share/applications/cz.pokrmak.Pokrmak.desktop
 #   P/share/metainfo/cz.pokrmak.Pokrmak.metainfo.xml
 #   P/share/icons/hicolor/NxN/apps/cz.pokrmak.Pokrmak.png
@@ -25,6 +26,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/${POKRMAK_APP_ID}.metainfo.xml.in
                ${CMAKE_CURRENT_BINARY_DIR}/packaging/${POKRMAK_APP_ID}.metainfo.xml @ONLY)
 
 install(TARGETS pokrmak RUNTIME DESTINATION ${POKRMAK_PROGRAM_DIR})
+install(TARGETS pokrmak-print LIBRARY DESTINATION ${POKRMAK_PROGRAM_DIR} NAMELINK_SKIP)
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/packaging/pokrmak DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${POKRMAK_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -5,8 +5,8 @@ AppStream metainfo, they name each other, the licence and the installed launcher
 icon has the size its hicolor folder promises, the manual pages are there, and the
 launcher starts the program in the user's list folder or the one it is given (created,
 and seeded with the samples, on the first start only, also when installed into
-~/.local), or answers its options itself, and the installed program without a display
-says so in one line.
+~/.local), or answers its options itself, the installed program without a display
+says so in one line, and its print module lies beside it.
 
     check_install.py PREFIX
 """
@@ -288,6 +288,27 @@ def check_no_display(prefix):
                   f"pokrmak {args[0]} without a display: {r.returncode} {r.stderr!r}")
 
 
+def check_print_module(prefix):
+    """Qt's print support comes with the module beside the program, which loads it at the
+    first print: the program itself does not bind it at every start."""
+    folder = os.path.join(prefix, "libexec", "pokrmak")
+    module = os.path.join(folder, "pokrmak-print.so")
+
+    def needed(path):
+        r = subprocess.run(["readelf", "-d", path], capture_output=True, text=True)
+        check(r.returncode == 0, f"readelf -d {path}: {r.stderr}")
+        return [line.split("[")[1].rstrip("]") for line in r.stdout.splitlines()
+                if "(NEEDED)" in line]
+    if not check(os.path.isfile(module), f"no print module {module}"):
+        return
+    check(not any("PrintSupport" in n for n in needed(os.path.join(folder, "pokrmak"))),
+          "the installed program links Qt's print support itself")
+    check(any("PrintSupport" in n for n in needed(module)),
+          "the print module does not link Qt's print support")
+    r = subprocess.run(["ldd", module], capture_output=True, text=True)
+    check(r.returncode == 0 and "not found" not in r.stdout, f"ldd {module}: {r.stdout}")
+
+
 def main():
     prefix = os.path.abspath(sys.argv[1])
     share = os.path.join(prefix, "share")
@@ -296,6 +317,7 @@ def main():
     check_manuals(prefix)
     check_launcher(prefix)
     check_no_display(prefix)
+    check_print_module(prefix)
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0

@@ -13,12 +13,14 @@
 #include "forms/forms.h"
 #include "forms/listbox.h"
 #include "forms/pagecontrol.h"
+#include "forms/widgets.h"
 #include "layout_dump.h"
 #include "sheet/listek.h"
 #include "wizard/pruvodce.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -168,6 +170,23 @@ class TestLayouts : public QObject {
         const QString diff = DiffFromReference(ref, DumpLayout(*form));
         if (!diff.isEmpty())
             QFAIL(qPrintable(QStringLiteral("the window differs from its reference:\n") + diff));
+    }
+
+    // The pictures built into the program are the ones drawn, pixel for pixel, as Qt's own
+    // reader takes them from the files.
+    void picturesAsDrawn_data() {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"icon", "food", "info"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void picturesAsDrawn() {
+        QFETCH(QString, name);
+        const QImage drawn = QImage(QStringLiteral(":/pictures/%1.png").arg(name))
+                                 .convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(forms::picture(name.toLatin1().constData()).toImage().convertToFormat(
+                     QImage::Format_ARGB32),
+                 drawn);
     }
 
     // A control whose widget waits for its window hands everything over to it: the window

@@ -7,6 +7,7 @@
 #include "dishes/confirmation.h"
 #include "dishes/jidla.h"
 #include "forms/forms.h"
+#include "forms/printdevice.h"
 #include "private_display.h"
 #include "sheet/listek.h"
 #include "wizard/pruvodce.h"
@@ -20,6 +21,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+// The tests print through the print module they link, not one beside the test program: a
+// reference of their own keeps the linker from dropping it.
+[[maybe_unused]] forms::PrintDevice *(*volatile const linkedPrintModule)() =
+    pokrmak_new_print_device;
 
 int runTests(int argc, char **argv, const std::function<int(int, char **)> &run) {
     std::unique_ptr<PrivateDisplay> display;

@@ -66,7 +66,7 @@ QString colours(const QWidget *w) {
 QString font(const QWidget *w) {
     const QFont f = w->font();
     return QStringLiteral("font %1 %2%3")
-        .arg(quoted(f.family()))
+        .arg(quoted(forms::designFace(f.family())))
         .arg(f.pixelSize())
         .arg(f.bold() ? QStringLiteral(" bold") : QString());
 }
