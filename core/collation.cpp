@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -96,6 +97,11 @@ class OwnTable {
         const auto *s = reinterpret_cast<const unsigned char *>(name.data());
         const std::size_t n = name.size();
         for (std::size_t i = 0; i < n;) {
+            if (const std::uint8_t q = plain_[s[i]]) {
+                putByte(q);
+                ++i;
+                continue;
+            }
             const Unit &u = units_[unitAt(s, n, i)];
             put(u.primary, u.primaries, sizeof u.primary);
         }
@@ -112,6 +118,14 @@ class OwnTable {
             // weight. A run of Run commons is one byte between the two kinds.
             std::size_t run = 0;
             for (std::size_t i = 0; i < n;) {
+                if (plain_[s[i]]) {
+                    if (++run == Run) {
+                        putByte(Run + 1);
+                        run = 0;
+                    }
+                    ++i;
+                    continue;
+                }
                 const Unit &u = units_[unitAt(s, n, i)];
                 for (std::size_t k = 0; k < u.secondaries; ++k) {
                     const std::uint8_t w = u.secondary[k];
@@ -181,6 +195,14 @@ class OwnTable {
             pairs_[row - 1][pair.second] = pair.unit;
         }
         maxPerByte_ = std::max<std::size_t>(widest, 1);
+        // Most bytes are one unit of one primary and the common secondary: one look-up.
+        plain_.fill(0);
+        for (std::size_t b = 0; b < 256; ++b) {
+            const Unit &u = units_[b];
+            if (common_ != 0 && pairRow_[b] == 0 && u.primaries == 1 && u.secondaries == 1 &&
+                u.secondary[0] == common_ && u.primary[0] != 0)
+                plain_[b] = u.primary[0];
+        }
     }
 
   private:
@@ -206,6 +228,7 @@ class OwnTable {
     std::array<std::uint8_t, 256> pairRow_;             // 1 + row in pairs_, or 0
     std::vector<std::array<std::uint16_t, 256>> pairs_; // the unit of a pair, or 0
     std::size_t maxPerByte_ = 1;
+    std::array<std::uint8_t, 256> plain_; // the primary of a plain byte, else 0
 };
 
 // Our own key of `name` when there is a table, else ICU's, in `out`.
@@ -242,9 +265,8 @@ void keyOf(std::string_view name, std::string &out, std::u16string &scratch) {
 // too small after all, it grows by a copy.
 class KeyArena {
   public:
-    explicit KeyArena(std::size_t capacity)
-        : bytes_(new std::uint8_t[std::max<std::size_t>(capacity, 16)]),
-          capacity_(std::max<std::size_t>(capacity, 16)) {}
+    // In `capacity` bytes at `bytes`, which the arena leaves once it outgrows them.
+    KeyArena(std::uint8_t *bytes, std::size_t capacity) : bytes_(bytes), capacity_(capacity) {}
 
     // Appends the key of `name` (our own, or ICU's without a table); returns its offset.
     std::size_t append(std::string_view name) {
@@ -256,12 +278,12 @@ class KeyArena {
                     grow(used_ + need);
                 if (capacity_ - used_ < own->maxKeySize(name.size())) {
                     const std::size_t at = used_;
-                    used_ += own->write<OwnTable::Exact>(name, bytes_.get() + used_);
+                    used_ += own->write<OwnTable::Exact>(name, bytes_ + used_);
                     return at;
                 }
             }
             const std::size_t at = used_;
-            used_ += own->write(name, bytes_.get() + used_);
+            used_ += own->write(name, bytes_ + used_);
             return at;
         }
         toUtf16(name, text_);
@@ -269,7 +291,7 @@ class KeyArena {
             const std::size_t room = std::min<std::size_t>(capacity_ - used_, INT32_MAX);
             const int32_t length =
                 ucol_getSortKey(czech(), reinterpret_cast<const UChar *>(text_.data()),
-                                int32_t(text_.size()), bytes_.get() + used_, int32_t(room));
+                                int32_t(text_.size()), bytes_ + used_, int32_t(room));
             if (length <= 0)
                 throw Exception("Sort key not available");
             if (std::size_t(length) <= room) {
@@ -280,19 +302,22 @@ class KeyArena {
             grow(used_ + std::size_t(length));
         }
     }
-    const std::uint8_t *data() const { return bytes_.get(); }
+    const std::uint8_t *data() const { return bytes_; }
     std::size_t size() const { return used_; }
 
   private:
     void grow(std::size_t need) {
-        const std::size_t capacity = std::max(need, capacity_ + capacity_ / 2);
+        const std::size_t capacity = std::max({need, capacity_ + capacity_ / 2, std::size_t(64)});
         std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[capacity]);
-        std::memcpy(grown.get(), bytes_.get(), used_);
-        bytes_ = std::move(grown);
+        if (used_ > 0)
+            std::memcpy(grown.get(), bytes_, used_);
+        own_ = std::move(grown);
+        bytes_ = own_.get();
         capacity_ = capacity;
     }
 
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::uint8_t *bytes_;
+    std::unique_ptr<std::uint8_t[]> own_;
     std::size_t capacity_, used_ = 0;
     std::u16string text_;
 };
@@ -324,6 +349,8 @@ class KeyTable {
     const std::uint8_t *operator[](std::size_t i) const {
         return bases_[i >> shift_] + offsets_[i];
     }
+    // Asks for where position i's key lies, ahead of operator[].
+    void prefetchOffset(std::size_t i) const { __builtin_prefetch(&offsets_[i]); }
     // Throws std::bad_alloc for a part whose keys outgrow 4 GiB.
     void setOffset(std::size_t i, std::size_t offset) {
         if (offset > UINT32_MAX)
@@ -355,7 +382,7 @@ class RadixSort {
     // Sorts items[lo, hi), whose keys agree in their first `depth` bytes and whose
     // positions ascend.
     void sort(std::size_t lo, std::size_t hi, std::size_t depth) const {
-        Scratch scratch;
+        thread_local Scratch scratch; // kept for the thread's next range
         std::vector<Range> pending{{lo, hi, depth}};
         while (!pending.empty()) {
             const Range r = pending.back();
@@ -365,6 +392,9 @@ class RadixSort {
             else
                 wordStep(r, scratch, pending);
         }
+        // What a huge range took goes back; the usual few hundred KiB stay for the next.
+        if (scratch.digits.capacity() > KeptDigits || scratch.bytes.capacity() > KeptDigits)
+            scratch = Scratch{};
     }
 
   private:
@@ -384,6 +414,8 @@ class RadixSort {
     static constexpr std::size_t SmallRange = 12;
     // Below this, inserting digits costs less than counting their bytes.
     static constexpr std::size_t SmallDigits = 64;
+    // Scratch digits a thread keeps between ranges (1 MiB).
+    static constexpr std::size_t KeptDigits = 65536;
     // Above this, a range is ordered byte by byte (a cache of 128 MiB).
     static constexpr std::size_t WordRange = std::size_t(1) << 22;
 
@@ -444,7 +476,14 @@ class RadixSort {
             return insertionSort(r);
         std::vector<Digit> &digits = scratch.digits;
         digits.resize(n);
+        // The keys lie all over memory: each is asked for well before it is read (its
+        // offset first, then its bytes), so that the misses overlap.
+        constexpr std::size_t Ahead = 16;
         for (std::size_t i = 0; i < n; ++i) {
+            if (i + 2 * Ahead < n)
+                keys_.prefetchOffset(items_[r.lo + i + 2 * Ahead]);
+            if (i + Ahead < n)
+                __builtin_prefetch(keys_[items_[r.lo + i + Ahead]] + r.depth);
             const std::uint32_t item = items_[r.lo + i];
             digits[i] = Digit{keyWord(keys_[item] + r.depth), item};
         }
@@ -579,15 +618,39 @@ std::string SortKey(std::string_view name) {
 }
 
 std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, unsigned threads) {
-    const std::size_t n = names.size();
-    if (n > UINT32_MAX)
-        throw std::bad_alloc();
-    if (n == 0)
-        return {};
-    if (threads == 0)
-        threads = parallel::UsableCores();
-    if (!OwnTable::get()) // made here, not racing in the workers
-        czech();
+    const NameList list{names.size(), &names, [](const void *c, std::size_t i) {
+                            return (*static_cast<const std::span<const std::string_view> *>(c))[i];
+                        }};
+    return StableOrder(list, threads);
+}
+
+namespace {
+
+inline int keyCompare(const std::uint8_t *a, const std::uint8_t *b) {
+    return std::strcmp(reinterpret_cast<const char *>(a), reinterpret_cast<const char *>(b));
+}
+
+// 1 when the keys ascend in input order (equal ones allowed), -1 when they descend, else 0.
+int monotoneOrder(const KeyTable &keys, std::size_t n, unsigned threads) {
+    const std::size_t slices = std::clamp<std::size_t>(n / MinNamesPerThread, 1, 4 * threads);
+    std::atomic<bool> up = true, down = true;
+    parallel::For(slices, threads, [&](std::size_t s) {
+        const std::size_t from = n * s / slices, to = std::min(n, n * (s + 1) / slices + 1);
+        for (std::size_t i = from + 1; i < to && (up || down); ++i) {
+            const int c = keyCompare(keys[i - 1], keys[i]);
+            if (c > 0)
+                up = false;
+            else if (c < 0)
+                down = false;
+        }
+    });
+    return up ? 1 : down ? -1 : 0;
+}
+
+// The order of list's names by their keys, equal keys in input order.
+std::vector<std::uint32_t> orderOf(const NameList &list, unsigned threads) {
+    const std::size_t n = list.size;
+    const auto names = [&list](std::size_t i) { return list.at(list.context, i); };
 
     // The keys are built in parts of 2^shift names, about four per thread so that a thread
     // held up by other work leaves its share to the others.
@@ -596,32 +659,65 @@ std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, 
         ++shift;
     const std::size_t parts = ((n - 1) >> shift) + 1;
     KeyTable keys(n, shift, parts);
+    // All parts' keys in one block, each part at the room its estimate gives: one mapping
+    // of fresh memory, not one per part (a mapping stalls every thread's page faults).
+    std::vector<std::size_t> room(parts + 1);
+    parallel::For(parts, threads, [&](std::size_t p) {
+        std::size_t estimate = 0;
+        for (std::size_t i = p << shift, to = std::min(n, (p + 1) << shift); i < to; ++i)
+            estimate += keyEstimate(names(i).size());
+        room[p + 1] = estimate;
+    });
+    for (std::size_t p = 0; p < parts; ++p)
+        room[p + 1] += room[p];
+    const std::unique_ptr<std::uint8_t[]> block(
+        new std::uint8_t[std::max<std::size_t>(room[parts], 1)]);
     std::vector<std::unique_ptr<KeyArena>> arenas(parts);
     parallel::For(parts, threads, [&](std::size_t p) {
         const std::size_t from = p << shift, to = std::min(n, (p + 1) << shift);
-        std::size_t estimate = 0;
-        for (std::size_t i = from; i < to; ++i)
-            estimate += keyEstimate(names[i].size());
-        arenas[p] = std::make_unique<KeyArena>(estimate);
+        arenas[p] = std::make_unique<KeyArena>(block.get() + room[p], room[p + 1] - room[p]);
         // A name repeated within the part shares the key of its first copy: a hash table
-        // costs less than one key.
+        // costs less than one key. The table is the thread's own, kept for its next part.
         std::size_t mask = 1;
         while (mask < 2 * (to - from))
             mask <<= 1;
-        std::vector<std::uint32_t> seen(mask--); // 1 + a position in the part, 0 if empty
+        thread_local std::vector<std::uint32_t> seen; // 1 + a position in the part, 0 if empty
+        seen.assign(mask--, 0);
         for (std::size_t i = from; i < to; ++i) {
-            std::size_t slot = std::hash<std::string_view>{}(names[i]) & mask;
-            while (seen[slot] != 0 && names[from + seen[slot] - 1] != names[i])
+            std::size_t slot = std::hash<std::string_view>{}(names(i)) & mask;
+            while (seen[slot] != 0 && names(from + seen[slot] - 1) != names(i))
                 slot = (slot + 1) & mask;
             if (seen[slot] != 0) {
                 keys.setOffset(i, keys.offset(from + seen[slot] - 1));
                 continue;
             }
             seen[slot] = std::uint32_t(i - from + 1);
-            keys.setOffset(i, arenas[p]->append(names[i]));
+            keys.setOffset(i, arenas[p]->append(names(i)));
         }
         keys.setBase(p, arenas[p]->data());
     });
+
+    // Input already in order, or in reverse order, needs no sort: one pass of comparisons
+    // tells, and stops early for the rest.
+    std::vector<std::uint32_t> order(n);
+    if (const int monotone = monotoneOrder(keys, n, threads)) {
+        if (monotone > 0) {
+            for (std::size_t i = 0; i < n; ++i)
+                order[i] = std::uint32_t(i);
+        } else {
+            // Runs of equal keys, last run first, each in input order.
+            std::size_t k = 0;
+            for (std::size_t end = n; end > 0;) {
+                std::size_t begin = end - 1;
+                while (begin > 0 && keyCompare(keys[begin - 1], keys[begin]) == 0)
+                    --begin;
+                for (std::size_t i = begin; i < end; ++i)
+                    order[k++] = std::uint32_t(i);
+                end = begin;
+            }
+        }
+        return order;
+    }
 
     // The first two key bytes, distributed by a few slices at once: each slice counts its
     // own names, and writes them after the same digits of the slices before it, so the
@@ -630,7 +726,6 @@ std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, 
     const std::size_t slices =
         std::clamp<std::size_t>(n / MinNamesPerThread, 1, std::min(threads, 4u));
     auto sliceBegin = [&](std::size_t s) { return n * s / slices; };
-    std::vector<std::uint32_t> order(n);
     std::vector<std::uint32_t> counts(slices * Digits);
     parallel::For(slices, unsigned(slices), [&](std::size_t s) {
         std::uint32_t *count = counts.data() + s * Digits;
@@ -667,6 +762,21 @@ std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names, 
         radix.sort(bucketBegin[open[t]], bucketBegin[open[t] + 1], 2);
     });
     return order;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> StableOrder(const NameList &list, unsigned threads) {
+    const std::size_t n = list.size;
+    if (n > UINT32_MAX)
+        throw std::bad_alloc();
+    if (n == 0)
+        return {};
+    if (threads == 0)
+        threads = parallel::UsableCores();
+    if (!OwnTable::get()) // made here, not racing in the workers
+        czech();
+    return orderOf(list, threads);
 }
 
 } // namespace collation

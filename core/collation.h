@@ -55,4 +55,12 @@ std::string SortKey(std::string_view name);
 std::vector<std::uint32_t> StableOrder(std::span<const std::string_view> names,
                                        unsigned threads = 0);
 
+// The same for names the caller keeps in its own layout: at(context, i) is name i.
+struct NameList {
+    std::size_t size;
+    const void *context;
+    std::string_view (*at)(const void *context, std::size_t i);
+};
+std::vector<std::uint32_t> StableOrder(const NameList &names, unsigned threads = 0);
+
 } // namespace collation

@@ -2,6 +2,7 @@
 #include "core/loadcache.h"
 
 #include "core/parallel.h"
+#include "core/textfile.h"
 
 #include <QCryptographicHash>
 
@@ -76,15 +77,7 @@ std::optional<Digest> digestOfFile(int fd, std::uint64_t size) {
         const std::uint64_t from = std::uint64_t(p) * Piece;
         const std::size_t want =
             std::size_t(std::min<std::uint64_t>(Piece, size - std::min(size, from)));
-        std::size_t got = 0;
-        while (got < want) {
-            const ssize_t n = pread(fd, buffer.data() + got, want - got, off_t(from + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += std::size_t(n);
-        }
+        const std::size_t got = textfile::ReadAt(fd, buffer.data(), want, from);
         if (got != want)
             failed = true;
         digests[p] = digestOfPiece(std::string_view(buffer.data(), got));

@@ -11,11 +11,56 @@
 #include <malloc.h>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 // Below this a bulk load inserts name by name; the sort's set-up would cost more.
 constexpr std::size_t BulkThreshold = 64;
 // Holes of deleted names smaller than this are never worth squeezing out.
 constexpr std::size_t CompactionFloor = 64 * 1024;
+
+// The end of the line from p: its first CR or LF, or `end`.
+inline const char *lineEnd(const char *p, const char *end) {
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (const int m =
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))
+            return p + __builtin_ctz(unsigned(m));
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
+// Calls line(begin, end) for each line of `text` that starts in [from, to): a line ends at
+// CR, LF or CR LF (as TStrings::SetText cuts them), so the parts of a text cut anywhere
+// together give each of its lines once.
+template <class Line>
+void linesStartingIn(std::string_view text, std::size_t from, std::size_t to, Line line) {
+    const char *const begin = text.data(), *const end = begin + text.size();
+    auto after = [&](const char *e) { // where the line ended by e's break goes on
+        return e + 1 + (*e == '\r' && e + 1 < end && e[1] == '\n');
+    };
+    const char *p = begin + from;
+    if (from > 0) {
+        const char *e = lineEnd(p - 1, end);
+        if (e == end)
+            return;
+        p = after(e);
+    }
+    for (const char *const stop = begin + std::min(to, text.size()); p < stop;) {
+        const char *e = lineEnd(p, end);
+        line(p, e);
+        if (e == end)
+            return;
+        p = after(e);
+    }
+}
 
 [[noreturn]] void unableToInsert() {
     throw EStringListError("Unable to insert a line");
@@ -35,11 +80,12 @@ void keepLargeBlocksMapped() {
 }
 } // namespace
 
-// The names' bytes, each preceded by its length (4 bytes, native order), in the order
-// they were added; entries holds their offsets in list order. A load's bytes are a block
-// that copies share (offsets below baseSize); the names added later are this copy's own
-// (offsets from baseSize on). Deleted names leave holes that are squeezed out once they
-// outweigh the live bytes.
+// The names' bytes; entries holds, in list order, where each starts and its length. A
+// load's bytes are a block that copies share (offsets below baseSize): the file's own text
+// for a big load, its line ends left between the names. The names added later are this
+// copy's own (offsets from baseSize on), each after its length (4 bytes, native order),
+// which is what a length too long for its entry is read from. Deleted names leave holes
+// that are squeezed out once they outweigh the live bytes.
 struct TSortedStrings::Names {
     std::shared_ptr<const char[]> base;
     std::size_t baseSize = 0;
@@ -66,6 +112,24 @@ struct TSortedStrings::Names {
 
     const char *bytesAt(std::uint64_t offset) const {
         return offset < baseSize ? base.get() + offset : arena.get() + (offset - baseSize);
+    }
+
+    // An entry: the offset of the name's first byte (high 40 bits) and its length (low 24
+    // bits); a length of LongName or more is the 4 bytes before the name.
+    static constexpr std::uint64_t LongName = 0xFFFFFF;
+    static constexpr std::uint64_t MaxOffset = (std::uint64_t(1) << 40) - 1;
+    static std::uint64_t entryOf(std::uint64_t offset, std::size_t length) {
+        return offset << 24 | std::min<std::uint64_t>(length, LongName);
+    }
+    std::string_view nameOf(std::uint64_t entry) const {
+        const char *p = bytesAt(entry >> 24);
+        std::size_t length = entry & LongName;
+        if (length == LongName) {
+            std::uint32_t prefix;
+            std::memcpy(&prefix, p - sizeof prefix, sizeof prefix);
+            length = prefix;
+        }
+        return std::string_view(p, length);
     }
 };
 
@@ -94,10 +158,7 @@ TSortedStrings::Names &TSortedStrings::own() {
 }
 
 std::string_view TSortedStrings::at(std::size_t index) const {
-    const char *p = names_->bytesAt(names_->entries[index]);
-    std::uint32_t length;
-    std::memcpy(&length, p, sizeof length);
-    return std::string_view(p + sizeof length, length);
+    return names_->nameOf(names_->entries[index]);
 }
 
 std::string_view TSortedStrings::Name(int Index) const {
@@ -148,6 +209,8 @@ void TSortedStrings::insertAt(std::size_t position, std::string_view name) {
     auto &entries_ = d.entries;
     const std::uint32_t length = std::uint32_t(name.size());
     const std::size_t need = arenaSize_ + sizeof length + name.size();
+    if (d.baseSize + need > Names::MaxOffset)
+        throw std::bad_alloc();
     if (need > arenaCapacity_) {
         std::size_t capacity = std::max(need, arenaCapacity_ + arenaCapacity_ / 2);
         std::unique_ptr<char[]> grown(new char[capacity]);
@@ -162,7 +225,7 @@ void TSortedStrings::insertAt(std::size_t position, std::string_view name) {
     std::memcpy(arena_.get() + offset, &length, sizeof length);
     std::memcpy(arena_.get() + offset + sizeof length, name.data(), name.size());
     arenaSize_ = need;
-    const std::uint64_t entry = d.baseSize + offset;
+    const std::uint64_t entry = Names::entryOf(d.baseSize + offset + sizeof length, name.size());
     entries_.insert(entries_.begin() + std::ptrdiff_t(position), entry);
 }
 
@@ -213,10 +276,10 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
             edited_ = false;
             return;
         }
-        std::string text;
+        textfile::Text read;
         try {
             // Read first: a file that cannot be opened or read leaves the list untouched.
-            text = textfile::ReadWholeFile(FileName, &seen);
+            read = textfile::ReadText(FileName, &seen);
         } catch (const EFOpenError &) {
             // A missing file is remembered as missing: one that appears meanwhile is
             // another program's.
@@ -227,7 +290,9 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
             }
             throw;
         }
-        SetText(text);
+        const std::string_view text = read.view(); // the list's own bytes once it takes them
+        if (!loadText(read))
+            SetText(text);
         // The text ends at a zero byte: what follows it is not in the list.
         if (!text.empty() && text.back() == '\0')
             throw EReadError("Stream read error");
@@ -305,15 +370,17 @@ void TSortedStrings::compactIfWasteful() {
     try {
         // All live names into one arena of this list's own (the shared block stays with
         // the lists that still hold it).
-        const std::size_t live = total - deadBytes_;
+        std::size_t live = 0;
+        for (const std::uint64_t entry : entries_)
+            live += sizeof(std::uint32_t) + d.nameOf(entry).size();
         std::unique_ptr<char[]> packed(new char[std::max<std::size_t>(live, 1)]);
         std::size_t used = 0;
-        for (auto &offset : entries_) {
-            const char *p = d.bytesAt(offset);
-            std::uint32_t length;
-            std::memcpy(&length, p, sizeof length);
-            std::memcpy(packed.get() + used, p, sizeof length + length);
-            offset = used;
+        for (auto &entry : entries_) {
+            const std::string_view name = d.nameOf(entry);
+            const std::uint32_t length = std::uint32_t(name.size());
+            std::memcpy(packed.get() + used, &length, sizeof length);
+            std::memcpy(packed.get() + used + sizeof length, name.data(), length);
+            entry = Names::entryOf(used + sizeof length, length);
             used += sizeof length + length;
         }
         arena_ = std::move(packed);
@@ -354,12 +421,7 @@ std::size_t TSortedStrings::loadWithLittleMemory(std::span<const std::string_vie
     try {
         const collation::Comparer compare(longest);
         const Names &d = *names_;
-        const auto nameAt = [&d](std::uint64_t offset) {
-            const char *p = d.bytesAt(offset);
-            std::uint32_t length;
-            std::memcpy(&length, p, sizeof length);
-            return std::string_view(p + sizeof length, length);
-        };
+        const auto nameAt = [&d](std::uint64_t entry) { return d.nameOf(entry); };
         std::sort(names_->entries.begin(), names_->entries.end(),
                   [&](std::uint64_t a, std::uint64_t b) {
                       const int order = compare(nameAt(a), nameAt(b));
@@ -372,6 +434,90 @@ std::size_t TSortedStrings::loadWithLittleMemory(std::span<const std::string_vie
     }
     reset();
     return taken;
+}
+
+// A big text's lines, found on all cores and sorted where they are: the text itself
+// becomes the block of names, its line ends left between them (no table of the lines, no
+// copy of the names). False, with the list and the text untouched, where SetText's general
+// way must decide (few lines, a capacity limit that stops the load, a line too long for an
+// entry, memory too short for the sort keys). The text ends at its first zero byte, if any.
+bool TSortedStrings::loadText(textfile::Text &read) {
+    std::string_view text = read.view();
+    if (!text.empty() && text.back() == '\0')
+        text.remove_suffix(1);
+    constexpr std::size_t PartBytes = 256 * 1024;
+    if (text.size() < PartBytes || text.size() > Names::MaxOffset)
+        return false;
+    keepLargeBlocksMapped();
+    try {
+        const std::size_t parts = std::min<std::size_t>(text.size() / PartBytes, 4096);
+        auto partRange = [&](std::size_t p) {
+            return std::pair(text.size() * p / parts, text.size() * (p + 1) / parts);
+        };
+        struct Part {
+            std::size_t lines = 0, longest = 0;
+        };
+        std::vector<Part> part(parts + 1);
+        const unsigned threads = parallel::UsableCores();
+        parallel::For(parts, threads, [&](std::size_t p) {
+            auto [from, to] = partRange(p);
+            Part &counted = part[p + 1];
+            linesStartingIn(text, from, to, [&](const char *b, const char *e) {
+                ++counted.lines;
+                counted.longest = std::max(counted.longest, std::size_t(e - b));
+            });
+        });
+        std::size_t longest = 0;
+        for (std::size_t p = 0; p < parts; ++p) {
+            longest = std::max(longest, part[p + 1].longest);
+            part[p + 1].lines += part[p].lines;
+        }
+        const std::size_t lines = part[parts].lines;
+        if (lines < BulkThreshold || lines > std::size_t(capacityLimit_) ||
+            longest >= Names::LongName)
+            return false;
+        std::vector<std::uint64_t> lineEntries(lines);
+        parallel::For(parts, threads, [&](std::size_t p) {
+            auto [from, to] = partRange(p);
+            std::size_t k = part[p].lines;
+            linesStartingIn(text, from, to, [&](const char *b, const char *e) {
+                lineEntries[k++] =
+                    Names::entryOf(std::uint64_t(b - text.data()), std::size_t(e - b));
+            });
+        });
+        struct Lines {
+            const char *text;
+            const std::vector<std::uint64_t> &entries;
+        } block{text.data(), lineEntries};
+        const collation::NameList names{lines, &block, [](const void *c, std::size_t i) {
+                                            const Lines &l = *static_cast<const Lines *>(c);
+                                            const std::uint64_t e = l.entries[i];
+                                            return std::string_view(l.text + (e >> 24),
+                                                                    e & Names::LongName);
+                                        }};
+        const std::vector<std::uint32_t> order = collation::StableOrder(names, threads);
+        std::vector<std::uint64_t> entries(lines);
+        parallel::For(parts, threads, [&](std::size_t p) {
+            constexpr std::size_t Ahead = 16;
+            for (std::size_t k = lines * p / parts, to = lines * (p + 1) / parts; k < to; ++k) {
+                if (k + Ahead < to)
+                    __builtin_prefetch(&lineEntries[order[k + Ahead]]);
+                entries[k] = lineEntries[order[k]];
+            }
+        });
+        BeginUpdate();
+        Clear();
+        Names &d = *names_; // new and empty
+        d.baseSize = read.view().size();
+        d.base = std::shared_ptr<const char[]>(read.release());
+        d.entries.swap(entries);
+        d.deadBytes = 0;
+        reset();
+        EndUpdate();
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
 }
 
 void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
@@ -431,7 +577,7 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
                         __builtin_prefetch(accepted[order[k + Ahead]].data());
                     std::string_view name = accepted[order[k]];
                     std::uint32_t length = std::uint32_t(name.size());
-                    entries[k] = at;
+                    entries[k] = Names::entryOf(at + sizeof length, length);
                     std::memcpy(arena.get() + at, &length, sizeof length);
                     std::memcpy(arena.get() + at + sizeof length, name.data(), name.size());
                     at += sizeof length + name.size();

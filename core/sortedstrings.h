@@ -74,6 +74,7 @@ class TSortedStrings : public TStrings {
     std::string_view at(std::size_t index) const;
     void insertAt(std::size_t position, std::string_view name);
     std::size_t loadWithLittleMemory(std::span<const std::string_view> names);
+    bool loadText(textfile::Text &text);
     void compactIfWasteful();
     void changed(void (TStringsObserver::*what)(int), int index);
     void reset();

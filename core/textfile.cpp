@@ -5,6 +5,7 @@
 #include "core/textfile.h"
 
 #include "core/loadcache.h"
+#include "core/parallel.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -21,6 +23,7 @@
 #include <ctime>
 #include <new>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace textfile {
@@ -47,6 +50,7 @@ class Descriptor {
             ::close(fd_);
     }
     Descriptor(const Descriptor &) = delete;
+    Descriptor(Descriptor &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return fd_; }
     // Closing can report a late write error, so it is checked where that matters.
@@ -422,17 +426,19 @@ bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp) {
     return !followLinks(target) || changedOnDisk(target, stamp);
 }
 
-std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp) {
+namespace {
+// Opens FileName for reading as a list file: a regular file, links followed as root may.
+Descriptor openToRead(const AnsiString &FileName, FileStamp *stamp, struct stat &st,
+                      std::int64_t &seenAt) {
     std::string path = systemName(FileName);
     // As root the links are followed by hand, to refuse those another user could aim.
     if (::geteuid() == 0 && !followLinks(path))
         cannotOpen(FileName);
-    const std::int64_t seenAt = now();
+    seenAt = now();
     // Without O_NONBLOCK a pipe in the list's place would hold the program at its open
     // for good; only a regular file holds a list (a folder, a pipe or a device such as
     // /dev/zero, which never ends, is not opened).
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st;
     if (file.get() < 0 && errno == ENOENT && stamp) {
         *stamp = FileStamp{};
         stamp->Known = true;
@@ -440,9 +446,91 @@ std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp) {
     }
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         cannotOpen(FileName);
+    return file;
+}
+
+// Reads the `size` bytes a file says it has into `out` in pieces on all cores; false
+// when the file turns out shorter or longer, or a read fails. `zero` becomes the first
+// zero byte's position, or size.
+bool readInPieces(int fd, std::size_t size, char *out, std::size_t &zero) {
+    constexpr std::size_t Piece = std::size_t(1) << 20;
+    const std::size_t pieces = (size + Piece - 1) / Piece;
+    std::vector<std::size_t> zeros(pieces, size);
+    std::atomic<bool> failed = false;
+    parallel::For(pieces, parallel::UsableCores(), [&](std::size_t p) {
+        const std::size_t from = p * Piece, want = std::min(Piece, size - from);
+        if (ReadAt(fd, out + from, want, from) != want)
+            failed = true;
+        else if (const void *z = std::memchr(out + from, 0, want))
+            zeros[p] = std::size_t(static_cast<const char *>(z) - out);
+    });
+    char extra;
+    const bool ended = ReadAt(fd, &extra, 1, size) == 0;
+    zero = *std::min_element(zeros.begin(), zeros.end());
+    return !failed && (ended || zero < size);
+}
+} // namespace
+
+std::size_t ReadAt(int fd, char *out, std::size_t want, std::uint64_t offset) {
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd, out + got, want - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    return got;
+}
+
+std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp) {
+    struct stat st;
+    std::int64_t seenAt;
+    Descriptor file = openToRead(FileName, stamp, st, seenAt);
     std::string text = readAll(file.get(), st);
     if (stamp)
         describe(*stamp, st, text, seenAt);
+    return text;
+}
+
+Text ReadText(const AnsiString &FileName, FileStamp *stamp) {
+    struct stat st;
+    std::int64_t seenAt;
+    Descriptor file = openToRead(FileName, stamp, st, seenAt);
+    Text text;
+    // Below this one read is as quick; a sparse file holds less than its size says.
+    constexpr std::uint64_t Big = std::uint64_t(4) << 20;
+    const std::uint64_t size = st.st_size > 0 ? std::uint64_t(st.st_size) : 0;
+    bool read = false;
+    if (size >= Big && size < SIZE_MAX / 2 && std::uint64_t(st.st_blocks) * 512 >= size) {
+        try {
+            text.bytes_.reset(new char[size]);
+        } catch (const std::bad_alloc &) {
+            throw EOutOfMemory("Out of memory");
+        }
+        std::size_t zero;
+        if (readInPieces(file.get(), std::size_t(size), text.bytes_.get(), zero)) {
+            // As readAll: up to the first zero byte, which is kept as the last.
+            text.size_ = zero < size ? zero + 1 : std::size_t(size);
+            read = true;
+        }
+    }
+    if (!read) {
+        // The file is not what its size said: read as it comes, from its start.
+        if (::lseek(file.get(), 0, SEEK_SET) != 0)
+            throw EReadError("Stream read error");
+        const std::string all = readAll(file.get(), st);
+        try {
+            text.bytes_.reset(new char[std::max<std::size_t>(all.size(), 1)]);
+        } catch (const std::bad_alloc &) {
+            throw EOutOfMemory("Out of memory");
+        }
+        std::memcpy(text.bytes_.get(), all.data(), all.size());
+        text.size_ = all.size();
+    }
+    if (stamp)
+        describe(*stamp, st, text.view(), seenAt);
     return text;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,25 @@ struct FileStamp {
 // EOutOfMemory "Out of memory" when it does not fit in memory. `stamp`, when given, is
 // filled in also when the file is missing.
 std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp = nullptr);
+
+// The same bytes as ReadWholeFile, for a big list: a file that says its size truthfully
+// is read on all cores straight into a buffer that nothing fills first.
+class Text {
+  public:
+    std::string_view view() const { return {bytes_.get(), size_}; }
+    // The bytes, for their new owner to keep (view() stays valid as long as they live).
+    std::unique_ptr<char[]> release() { return std::move(bytes_); }
+
+  private:
+    friend Text ReadText(const AnsiString &, FileStamp *);
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+};
+Text ReadText(const AnsiString &FileName, FileStamp *stamp = nullptr);
+
+// Reads `want` bytes at `offset` of the open file `fd` into `out`, as many calls as it
+// takes; returns how many it got, fewer only at the file's end or when a read fails.
+std::size_t ReadAt(int fd, char *out, std::size_t want, std::uint64_t offset);
 
 // Whether a file may stand at FileName: a regular file, or something the process cannot
 // look at. A folder or a device is no file, and neither is a dangling link, whose target

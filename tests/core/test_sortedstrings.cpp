@@ -9,8 +9,8 @@
 #include <QFile>
 
 #include <algorithm>
-#include <random>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 
 namespace {
@@ -236,6 +236,103 @@ class TestSortedStrings : public QObject {
 
     // Lists loaded from the same bytes share one copy of the names; whichever changes is
     // copied first, by each kind of change, and the others keep their names.
+    void bigFileLoadsInCzechOrder_data() {
+        QTest::addColumn<QString>("shape");
+        for (const char *shape :
+             {"repeats", "distinct", "sorted", "reversed", "line ends", "zero byte"})
+            QTest::newRow(shape) << QString(shape);
+    }
+    // A file of several MiB is read, cut and sorted on all cores: its names must come out
+    // as a stable sort of its lines by their keys (the order Add gives), whatever their
+    // line ends, repeats and first order; a zero byte ends the names and fails the load.
+    void bigFileLoadsInCzechOrder() {
+        QFETCH(QString, shape);
+        std::string text = shuffledFile(400000, 11);
+        if (shape == "distinct") {
+            text.clear();
+            const std::string goulash = cp("Guláš "), bread = cp("chléb ");
+            for (int i = 0; i < 400000; ++i)
+                text += (i % 3 ? goulash : bread) +
+                        std::to_string(std::uint64_t(i) * 7919 % 400009) + "\r\n";
+        }
+        if (shape == "sorted" || shape == "reversed") {
+            std::vector<std::string> lines = splitCrLf(text);
+            std::vector<std::pair<std::string, std::string>> keyed;
+            for (auto &line : lines)
+                keyed.emplace_back(collation::SortKey(line), line);
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
+            if (shape == "reversed")
+                std::reverse(keyed.begin(), keyed.end());
+            text.clear();
+            for (auto &[key, line] : keyed)
+                text += line + "\r\n";
+        }
+        if (shape == "line ends") {
+            // Some CR LF become LF, CR, CR CR LF (an empty line) or LF LF; no end at the end.
+            std::mt19937 rnd(5);
+            std::string mixed;
+            for (std::size_t at = 0; at < text.size();) {
+                const std::size_t end = text.find("\r\n", at);
+                mixed.append(text, at, end - at);
+                const char *ends[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\n", "\r\n\r\n"};
+                mixed += ends[rnd() % std::size(ends)];
+                at = end + 2;
+            }
+            mixed += "end";
+            text = mixed;
+        }
+        std::string_view names = text;
+        if (shape == "zero byte") {
+            text[text.size() / 2] = '\0';
+            names = names.substr(0, text.size() / 2);
+        }
+        std::vector<std::pair<std::string, std::string_view>> want;
+        for (std::size_t at = 0; at < names.size();) {
+            const std::size_t end = std::min(names.find_first_of("\r\n", at), names.size());
+            want.emplace_back(collation::SortKey(names.substr(at, end - at)),
+                              names.substr(at, end - at));
+            at = end + (names.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        }
+        std::stable_sort(want.begin(), want.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        writeFile("big.txt", text);
+
+        TSortedStrings list;
+        Recorder view;
+        list.SetObserver(&view);
+        try {
+            list.LoadFromFile("big.txt");
+            QVERIFY(shape != "zero byte");
+        } catch (const EReadError &e) {
+            QCOMPARE(shape, "zero byte");
+            QCOMPARE(e.Message, AnsiString("Stream read error"));
+        }
+        QCOMPARE(view.events, std::vector<std::string>{"reset"});
+        QCOMPARE(list.Count(), int(want.size()));
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.Name(i) != want[std::size_t(i)].second)
+                QFAIL(qPrintable(QStringLiteral("position %1 differs").arg(i)));
+    }
+
+    // A name of 16 MiB and more keeps its whole length, loaded or added.
+    void longNameKeepsItsLength() {
+        const std::string longName = "m" + std::string(std::size_t(17) << 20, 'a');
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += "n" + std::to_string(i) + "\r\n";
+        writeFile("long.txt", text + longName + "\r\n");
+        TSortedStrings list;
+        list.LoadFromFile("long.txt");
+        QCOMPARE(list.Count(), 201);
+        list.Add(longName);
+        list.Add("z");
+        QCOMPARE(list.Name(0).size(), longName.size());
+        QCOMPARE(list.Name(1).size(), longName.size());
+        QVERIFY(list.Name(0) == longName && list.Name(1) == longName);
+        QCOMPARE(list.Name(202), std::string_view("z"));
+    }
+
     void sharedLoadCopiedBeforeChange_data() {
         QTest::addColumn<QString>("change");
         for (const char *c : {"add", "delete", "clear", "set text", "many deletes"})
