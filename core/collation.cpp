@@ -96,52 +96,75 @@ class OwnTable {
         };
         const auto *s = reinterpret_cast<const unsigned char *>(name.data());
         const std::size_t n = name.size();
+        // The primaries as they come; of the secondaries, when the common one is shortened,
+        // only the others are noted, each with the count of commons before it, so that
+        // the name is read once.
+        struct Mark {
+            std::size_t commons;
+            std::uint8_t weight;
+        };
+        constexpr std::size_t Marks = 64;
+        Mark marks[Marks];
+        std::size_t marked = 0, commons = 0;
         for (std::size_t i = 0; i < n;) {
             if (const std::uint8_t q = plain_[s[i]]) {
                 putByte(q);
                 ++i;
+                ++commons;
                 continue;
             }
             const Unit &u = units_[unitAt(s, n, i)];
             put(u.primary, u.primaries, sizeof u.primary);
+            for (std::size_t k = 0; k < u.secondaries; ++k) {
+                const std::uint8_t w = u.secondary[k];
+                if (w == common_) {
+                    ++commons;
+                } else {
+                    if (marked < Marks)
+                        marks[marked] = Mark{commons, w};
+                    ++marked;
+                    commons = 0;
+                }
+            }
         }
         putByte(1);
-        if (common_ == 0) {
+        // Runs of the common secondary, the least of all, shortened to a byte that orders
+        // as the run would: a run ended by a greater weight goes after a longer one, a run
+        // ended by the key's end before it and before every run ended by a weight. A run
+        // of Run commons is one byte between the two kinds.
+        auto shortRun = [&](std::size_t c) {
+            for (; c >= Run; c -= Run)
+                putByte(Run + 1);
+            return c;
+        };
+        if (common_ != 0 && marked <= Marks) {
+            for (std::size_t m = 0; m < marked; ++m) {
+                putByte(std::uint8_t(2 * Run + 1 - shortRun(marks[m].commons)));
+                putByte(marks[m].weight);
+            }
+            putByte(std::uint8_t(1 + shortRun(commons)));
+        } else if (common_ == 0) {
             for (std::size_t i = 0; i < n;) {
                 const Unit &u = units_[unitAt(s, n, i)];
                 put(u.secondary, u.secondaries, sizeof u.secondary);
             }
         } else {
-            // Runs of the common secondary, the least of all, shortened to a byte that
-            // orders as the run would: a run ended by a greater weight goes after a longer
-            // one, a run ended by the key's end before it and before every run ended by a
-            // weight. A run of Run commons is one byte between the two kinds.
+            // Too many to note: the name is read again.
             std::size_t run = 0;
             for (std::size_t i = 0; i < n;) {
-                if (plain_[s[i]]) {
-                    if (++run == Run) {
-                        putByte(Run + 1);
-                        run = 0;
-                    }
-                    ++i;
-                    continue;
-                }
                 const Unit &u = units_[unitAt(s, n, i)];
                 for (std::size_t k = 0; k < u.secondaries; ++k) {
                     const std::uint8_t w = u.secondary[k];
-                    if (w == common_) {
-                        if (++run == Run) {
-                            putByte(Run + 1);
-                            run = 0;
-                        }
-                    } else {
-                        putByte(std::uint8_t(2 * Run + 1 - run));
+                    if (w != common_) {
+                        putByte(std::uint8_t(2 * Run + 1 - shortRun(run)));
                         putByte(w);
                         run = 0;
+                    } else {
+                        ++run;
                     }
                 }
             }
-            putByte(std::uint8_t(1 + run));
+            putByte(std::uint8_t(1 + shortRun(run)));
         }
         putByte(0);
         return std::size_t(p - out);
