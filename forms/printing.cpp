@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMarginsF>
 #include <QPainter>
 #include <QPicture>
@@ -95,17 +97,27 @@ bool printServerSilent() {
 }
 } // namespace
 
-// The print module beside the program, loaded at the first print. A program that links
+// The print module, loaded at the first print: beside the program in the build folder,
+// where it is installed relative to the program's folder otherwise. A program that links
 // the module (the tests) takes its entry point directly.
 extern "C" forms::PrintDevice *pokrmak_new_print_device() __attribute__((weak));
 
 namespace {
+void *loadPrintModule(QByteArray *tried) {
+    const QString folder = QCoreApplication::applicationDirPath();
+    for (const QString &dir : {folder, folder + QStringLiteral("/" POKRMAK_MODULE_FROM_PROGRAM)}) {
+        *tried = QFile::encodeName(QDir::cleanPath(dir + QStringLiteral("/pokrmak-print.so")));
+        if (QFileInfo::exists(QFile::decodeName(*tried)))
+            return ::dlopen(tried->constData(), RTLD_NOW | RTLD_LOCAL);
+    }
+    return nullptr;
+}
+
 std::unique_ptr<PrintDevice> newPrintDevice() {
     auto make = pokrmak_new_print_device;
     if (!make) {
-        static const QByteArray path =
-            QFile::encodeName(QCoreApplication::applicationDirPath() + "/pokrmak-print.so");
-        static void *const module = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        static QByteArray path;
+        static void *const module = loadPrintModule(&path);
         if (module)
             make = reinterpret_cast<decltype(make)>(::dlsym(module, "pokrmak_new_print_device"));
         if (!make)

@@ -3,7 +3,7 @@
 # program out as a desktop expects it:
 #   P/bin/pokrmak                              launcher: enters the lists' folder, starts the program
 #   P/libexec/pokrmak/pokrmak                  the program itself
-#   P/libexec/pokrmak/pokrmak-print.so         its printing, loaded at the first print
+#   P/lib/pokrmak/pokrmak-print.so             its printing, loaded at the first print
 #   P/share/applications/cz.pokrmak.Pokrmak.desktop
 #   P/share/metainfo/cz.pokrmak.Pokrmak.metainfo.xml
 #   P/share/icons/hicolor/NxN/apps/cz.pokrmak.Pokrmak.png
@@ -14,7 +14,7 @@ include(GNUInstallDirs)
 
 set(POKRMAK_APP_ID cz.pokrmak.Pokrmak)
 
-set(POKRMAK_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/pokrmak)
+# POKRMAK_PROGRAM_DIR and POKRMAK_MODULE_DIR come from the top-level CMakeLists.txt.
 # Not under share/pokrmak: with the prefix ~/.local that is the user's own list folder.
 set(POKRMAK_SAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/pokrmak-samples)
 
@@ -26,7 +26,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/${POKRMAK_APP_ID}.metainfo.xml.in
                ${CMAKE_CURRENT_BINARY_DIR}/packaging/${POKRMAK_APP_ID}.metainfo.xml @ONLY)
 
 install(TARGETS pokrmak RUNTIME DESTINATION ${POKRMAK_PROGRAM_DIR})
-install(TARGETS pokrmak-print LIBRARY DESTINATION ${POKRMAK_PROGRAM_DIR} NAMELINK_SKIP)
+# Loaded, not run: among the libraries, since everything in libexec is made executable.
+install(TARGETS pokrmak-print LIBRARY DESTINATION ${POKRMAK_MODULE_DIR})
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/packaging/pokrmak DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${POKRMAK_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -6,12 +6,13 @@ icon has the size its hicolor folder promises, the manual pages are there, and t
 launcher starts the program in the user's list folder or the one it is given (created,
 and seeded with the samples, on the first start only, also when installed into
 ~/.local), or answers its options itself, the installed program without a display
-says so in one line, and its print module lies beside it.
+says so in one line, and its print module is installed.
 
     check_install.py PREFIX
 """
 
 import configparser
+import glob
 import os
 import shutil
 import struct
@@ -289,10 +290,13 @@ def check_no_display(prefix):
 
 
 def check_print_module(prefix):
-    """Qt's print support comes with the module beside the program, which loads it at the
-    first print: the program itself does not bind it at every start."""
+    """Qt's print support comes with the program's print module among the libraries, which
+    the program loads at the first print: the program itself does not bind it at every
+    start."""
     folder = os.path.join(prefix, "libexec", "pokrmak")
-    module = os.path.join(folder, "pokrmak-print.so")
+    found = glob.glob(os.path.join(prefix, "lib*", "**", "pokrmak", "pokrmak-print.so"),
+                      recursive=True)
+    module = found[0] if found else os.path.join(prefix, "lib", "pokrmak", "pokrmak-print.so")
 
     def needed(path):
         r = subprocess.run(["readelf", "-d", path], capture_output=True, text=True)
