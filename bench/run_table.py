@@ -137,6 +137,26 @@ def measure_setting(build, data, samples, runs, pin):
     for p in (out_ours, out_dd):
         p.unlink(missing_ok=True)
 
+    # "Uložit" over the three lists against three dd conv=fsync of their bytes, one after
+    # the other; both write over files of their own that are there from the first run on.
+    ins = [three / n for n in rb.LIST_FILES]
+    outs3 = [data / f"table-saved-{n}" for n in rb.LIST_FILES]
+    dds3 = [data / f"table-dd-{n}" for n in rb.LIST_FILES]
+
+    def save3():
+        return checked(run([str(h / "bench_list"), "save3"] + [str(p) for p in ins + outs3]),
+                       "bench_list save3").value("save_ms")
+
+    def dd3():
+        total = 0.0
+        for i, o in zip(ins, dds3):
+            total += checked(run(["dd", f"if={i}", f"of={o}", "bs=1M", "conv=fsync",
+                                  "status=none"]), "dd").wall_ms
+        return total
+    measure(runs, [(fig("save3"), save3), (fig("dd3"), dd3)])
+    for p in outs3 + dds3:
+        p.unlink(missing_ok=True)
+
     # Start-up against the bare window with one captioned button, whole processes.
     def proc(cmd):
         return lambda: checked(run(cmd, cwd=samples, env=qt), cmd[0]).wall_ms
@@ -206,6 +226,8 @@ def rows(f):
          f"{f['load_proc'].text()} vs {f['cat'].text()}", ratio(f["load_proc"], f["cat"]), None),
         ("save of one 1M list ÷ dd conv=fsync of the same bytes",
          f"{f['save'].text()} vs {f['dd'].text()}", ratio(f["save"], f["dd"]), 1.5),
+        ("\"Uložit\" over 3 × 1M ÷ three dd conv=fsync of the same bytes",
+         f"{f['save3'].text()} vs {f['dd3'].text()}", ratio(f["save3"], f["dd3"]), 1.5),
         ("start-up ÷ bare Qt window with one captioned button (whole processes)",
          f"{f['startup'].text()} vs {f['bare_text'].text()}", ratio(f["startup"], f["bare_text"]),
          1.10),

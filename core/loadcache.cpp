@@ -21,7 +21,7 @@
 namespace loadcache {
 namespace {
 
-constexpr std::size_t Piece = std::size_t(1) << 20;
+constexpr std::size_t Piece = DigestPiece;
 
 struct Entry {
     std::uint64_t size;
@@ -89,6 +89,17 @@ std::optional<Digest> digestOfFile(int fd, std::uint64_t size) {
 }
 
 } // namespace
+
+Digest DigestOfPiece(std::string_view piece) {
+    return digestOfPiece(piece);
+}
+
+Digest DigestOfPieces(std::vector<Digest> pieces, std::uint64_t length) {
+    // No bytes are one empty piece, as DigestOf counts them.
+    if (pieces.empty())
+        pieces.push_back(digestOfPiece({}));
+    return combine(pieces, length);
+}
 
 Digest DigestOf(std::string_view bytes) {
     const std::size_t pieces = piecesOf(bytes.size());

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace loadcache {
 
@@ -20,6 +21,12 @@ using Digest = std::array<std::uint8_t, 32>;
 // The hash of `bytes`: BLAKE2b of each MiB on all cores, then of their hashes and the
 // length.
 Digest DigestOf(std::string_view bytes);
+// The same hash for bytes that are never whole in memory: the hash of each DigestPiece
+// bytes from the start (the last piece may be shorter), then DigestOfPieces of those in
+// order with the length of all.
+constexpr std::size_t DigestPiece = std::size_t(1) << 20;
+Digest DigestOfPiece(std::string_view piece);
+Digest DigestOfPieces(std::vector<Digest> pieces, std::uint64_t length);
 
 // The names an earlier load of the file's present bytes left, while a list holds them;
 // null otherwise, or when the file cannot be read (the load then reports why). The bytes

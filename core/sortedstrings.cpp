@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <malloc.h>
 #include <new>
 
@@ -78,6 +79,61 @@ void keepLargeBlocksMapped() {
     (void)fixed;
 #endif
 }
+
+// A list's text as a save writes it, made straight from the names piece by piece, so that
+// a million names never need a copy of the whole text: the offset of the first byte of
+// every block of names lets a piece find its first name without counting from the start.
+class ListText final : public textfile::TextSource {
+  public:
+    explicit ListText(const TSortedStrings &list) : list_(list) {
+        const std::size_t names = std::size_t(list.Count());
+        const std::size_t blocks = (names + Block - 1) / Block;
+        try {
+            starts_.assign(blocks + 1, 0);
+        } catch (const std::bad_alloc &) {
+            throw EOutOfMemory("Out of memory");
+        }
+        parallel::For(blocks, parallel::UsableCores(), [&](std::size_t b) {
+            std::uint64_t bytes = 0;
+            for (std::size_t i = b * Block; i < std::min(names, (b + 1) * Block); ++i)
+                bytes += lineLength(i);
+            starts_[b + 1] = bytes;
+        });
+        for (std::size_t b = 0; b < blocks; ++b)
+            starts_[b + 1] += starts_[b];
+    }
+
+    std::uint64_t Size() const override { return starts_.back(); }
+
+    void Fill(std::uint64_t from, char *out, std::size_t n) const override {
+        const std::size_t block =
+            std::size_t(std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin()) - 1;
+        std::size_t i = block * Block;
+        std::uint64_t at = starts_[block];
+        while (at + lineLength(i) <= from)
+            at += lineLength(i++);
+        // The bytes of line i from `skip` on: its name, then CR LF.
+        for (std::size_t skip = std::size_t(from - at); n > 0; ++i, skip = 0) {
+            const std::string_view name = list_.Name(int(i));
+            if (skip < name.size()) {
+                const std::size_t part = std::min(n, name.size() - skip);
+                std::memcpy(out, name.data() + skip, part);
+                out += part;
+                n -= part;
+                skip += part;
+            }
+            for (; n > 0 && skip < name.size() + 2; ++skip, --n)
+                *out++ = skip == name.size() ? '\r' : '\n';
+        }
+    }
+
+  private:
+    static constexpr std::size_t Block = 4096;
+    std::size_t lineLength(std::size_t i) const { return list_.Name(int(i)).size() + 2; }
+
+    const TSortedStrings &list_;
+    std::vector<std::uint64_t> starts_; // per block, and the whole size last
+};
 } // namespace
 
 // The names' bytes; entries holds, in list order, where each starts and its length. A
@@ -311,35 +367,49 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
     }
 }
 
-void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
+bool TSortedStrings::mayWrite(const AnsiString &FileName, textfile::FileStamp *&stamp) const {
     if (!notReadWhole_.empty() && FileName == notReadWhole_ && textfile::FileExists(FileName))
         throw EFCreateError(FormatMessage("Cannot save file %s: it was not read whole", FileName));
     // Against the file this list was read from: when another program changed it since, its
     // text wins over an unchanged list, and a changed list is not written over it.
-    textfile::FileStamp *stamp = FileName == readFrom_ ? &stamp_ : nullptr;
-    if (stamp && !edited_ && textfile::ChangedSince(FileName, *stamp))
+    stamp = FileName == readFrom_ ? &stamp_ : nullptr;
+    return !(stamp && !edited_ && textfile::ChangedSince(FileName, *stamp));
+}
+
+void TSortedStrings::SaveToFile(const AnsiString &FileName) const {
+    textfile::FileStamp *stamp;
+    if (!mayWrite(FileName, stamp))
         return;
-    std::string text;
-    try {
-        std::size_t total = 0;
-        for (std::size_t i = 0; i < names_->entries.size(); ++i)
-            total += at(i).size() + 2;
-        text.resize(total);
-    } catch (const std::bad_alloc &) {
-        throw EOutOfMemory("Out of memory");
-    } catch (const std::length_error &) {
-        throw EOutOfMemory("Out of memory");
-    }
-    char *p = text.data();
-    for (std::size_t i = 0; i < names_->entries.size(); ++i) {
-        const std::string_view name = at(i);
-        std::memcpy(p, name.data(), name.size());
-        p += name.size();
-        *p++ = '\r';
-        *p++ = '\n';
-    }
-    textfile::WriteWholeFile(FileName, text, stamp);
+    textfile::WriteWholeFile(FileName, ListText(*this), stamp);
     edited_ = false;
+}
+
+void TSortedStrings::SaveToFiles(
+    const std::vector<std::pair<const TSortedStrings *, AnsiString>> &lists) {
+    std::vector<std::unique_ptr<ListText>> texts;
+    std::vector<textfile::FileSave> saves;
+    std::vector<const TSortedStrings *> savers;
+    // A list that may not be written stops the save there, once those before it are saved.
+    std::exception_ptr stop;
+    for (const auto &[list, fileName] : lists) {
+        try {
+            textfile::FileStamp *stamp;
+            if (!list->mayWrite(fileName, stamp))
+                continue;
+            texts.push_back(std::make_unique<ListText>(*list));
+            saves.push_back({fileName, texts.back().get(), stamp});
+            savers.push_back(list);
+        } catch (const std::bad_alloc &) {
+            stop = std::make_exception_ptr(EOutOfMemory("Out of memory"));
+            break;
+        } catch (...) {
+            stop = std::current_exception();
+            break;
+        }
+    }
+    textfile::WriteWholeFiles(saves, [&](std::size_t i) { savers[i]->edited_ = false; });
+    if (stop)
+        std::rethrow_exception(stop);
 }
 
 void TSortedStrings::Delete(int Index) {

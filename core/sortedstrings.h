@@ -46,14 +46,19 @@ class TSortedStrings : public TStrings {
     // or only some of its names, and SaveToFile refuses to write it over that file. A zero byte
     // ends the text: the names before it load, and the file counts as not read whole.
     void LoadFromFile(const AnsiString &FileName) override;
-    // The same bytes as TStrings::SaveToFile, built at their exact size straight from the
-    // names: a million names would otherwise cost a string copy each and a growing buffer.
+    // The same bytes as TStrings::SaveToFile, made straight from the names piece by piece
+    // while they are written: a million names would otherwise cost a string copy each, or
+    // one copy of the whole text.
     // EFCreateError "Cannot save file %s: it was not read whole" for the file a failed
     // load left there, while it is there; a missing file is written as usual. The file the
     // list was read from is left as another program changed it since, when the list did
     // not change; a changed list is then refused: EFCreateError "Cannot save file %s: it
     // was changed by another program since it was read".
     void SaveToFile(const AnsiString &FileName) const override;
+    // Saves each list to its file in this order, as SaveToFile of one after the other would
+    // (a failure stops at its file, and the files after it keep their old content), with
+    // the new bytes of all written and synced at the same time.
+    static void SaveToFiles(const std::vector<std::pair<const TSortedStrings *, AnsiString>> &lists);
 
     // The name at Index without a copy, valid until the list next changes; the same
     // EListError as Strings outside 0 .. Count()-1.
@@ -68,6 +73,9 @@ class TSortedStrings : public TStrings {
     void AssignLines(const std::vector<std::string_view> &lines) override;
 
   private:
+    // Whether the list is to be written to FileName, and against which stamp; throws
+    // where it may not be.
+    bool mayWrite(const AnsiString &FileName, textfile::FileStamp *&stamp) const;
     struct Names;
     // The names to change: a copy of their own first when they are shared.
     Names &own();

@@ -17,12 +17,19 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -130,17 +137,163 @@ std::int64_t now() {
     return nanoseconds(t);
 }
 
-void describe(FileStamp &stamp, const struct stat &st, std::string_view bytes,
-              std::int64_t seenAt) {
+void describe(FileStamp &stamp, const struct stat &st, std::uint64_t size,
+              const loadcache::Digest &digest, std::int64_t seenAt) {
     stamp.Known = stamp.Existed = true;
     stamp.Device = st.st_dev;
     stamp.Inode = st.st_ino;
-    stamp.Size = bytes.size();
+    stamp.Size = size;
     stamp.Modified = nanoseconds(st.st_mtim);
     stamp.Changed = nanoseconds(st.st_ctim);
     stamp.SeenAt = seenAt;
-    stamp.Digest = loadcache::DigestOf(bytes);
+    stamp.Digest = digest;
 }
+
+// A text that is in memory whole.
+class WholeText final : public TextSource {
+  public:
+    explicit WholeText(std::string_view data) : data_(data) {}
+    std::uint64_t Size() const override { return data_.size(); }
+    void Fill(std::uint64_t from, char *out, std::size_t n) const override {
+        std::memcpy(out, data_.data() + from, n);
+    }
+
+  private:
+    std::string_view data_;
+};
+
+// A text written in pieces of the digest's size: helper threads make the next pieces (and
+// hash them, when the digest is wanted) while this thread writes them in order, and this
+// thread makes a piece itself when the helpers are behind or could not be started. A few
+// pieces in turn hold them, small enough to stay in the cache between being made and
+// being copied to the file, and the writes are of a size the disk takes at its pace.
+class Pieces {
+  public:
+    // `sharing`: how many saves run at once, each with its own share of the cores.
+    Pieces(const TextSource &text, bool digest, unsigned sharing)
+        : text_(text), size_(text.Size()), count_(std::size_t((size_ + Piece - 1) / Piece)) {
+        constexpr unsigned MostThreads = 4; // beyond them the writing alone sets the pace
+        const unsigned share = std::max(1u, parallel::UsableCores() / std::max(1u, sharing));
+        helpers_ = count_ > 1 ? std::min(share, MostThreads) - 1 : 0;
+        slots_ = std::max<std::size_t>(1, std::min<std::size_t>(count_, 2 * helpers_ + 2));
+        try {
+            memory_.reset(new char[slots_ * Piece]);
+            ready_.assign(slots_, None);
+            if (digest)
+                digests_.resize(count_);
+        } catch (const std::bad_alloc &) {
+            throw EOutOfMemory("Out of memory");
+        }
+    }
+
+    std::uint64_t Size() const { return size_; }
+
+    // Writes every piece to `fd` at its position, by write or (positional) by pwrite from
+    // the start of the file; false when a write fails, which stops the helpers.
+    bool WriteTo(int fd, bool positional) {
+        std::vector<std::thread> helpers;
+        for (unsigned i = 0; i < helpers_; ++i) {
+            try {
+                helpers.emplace_back([this] { help(); });
+            } catch (...) {
+                break; // this thread makes their share
+            }
+        }
+        bool ok = true;
+        std::unique_lock lock(mutex_);
+        for (std::size_t k = 0; k < count_ && ok; ++k) {
+            while (ready_[k % slots_] != k) {
+                if (next_ == k) {
+                    ++next_;
+                    lock.unlock();
+                    make(k);
+                    lock.lock();
+                    ready_[k % slots_] = k;
+                } else {
+                    wanted_.wait(lock);
+                }
+            }
+            lock.unlock();
+            ok = put(fd, positional, k);
+            lock.lock();
+            ready_[k % slots_] = None;
+            written_ = k + 1;
+            wanted_.notify_all();
+        }
+        stop_ = true;
+        lock.unlock();
+        wanted_.notify_all();
+        for (auto &t : helpers)
+            t.join();
+        return ok;
+    }
+
+    // The digest of all the bytes, once they are written.
+    loadcache::Digest Digest() const { return loadcache::DigestOfPieces(digests_, size_); }
+
+  private:
+    static constexpr std::size_t Piece = loadcache::DigestPiece;
+    static constexpr std::size_t None = std::size_t(-1);
+
+    std::size_t length(std::size_t k) const {
+        return std::size_t(std::min<std::uint64_t>(Piece, size_ - std::uint64_t(k) * Piece));
+    }
+    char *slot(std::size_t k) const { return memory_.get() + (k % slots_) * Piece; }
+
+    void make(std::size_t k) {
+        text_.Fill(std::uint64_t(k) * Piece, slot(k), length(k));
+        if (!digests_.empty())
+            digests_[k] = loadcache::DigestOfPiece(std::string_view(slot(k), length(k)));
+    }
+
+    // A piece's slot is free once the piece that used it last is written.
+    void help() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wanted_.wait(lock, [&] { return stop_ || next_ >= count_ || next_ < written_ + slots_; });
+            if (stop_ || next_ >= count_)
+                return;
+            const std::size_t k = next_++;
+            lock.unlock();
+            make(k);
+            lock.lock();
+            ready_[k % slots_] = k;
+            wanted_.notify_all();
+        }
+    }
+
+    bool put(int fd, bool positional, std::size_t k) const {
+        const char *p = slot(k);
+        std::size_t rest = length(k);
+        off_t at = off_t(std::uint64_t(k) * Piece);
+        while (rest > 0) {
+            const ssize_t n = positional ? ::pwrite(fd, p, rest, at) : ::write(fd, p, rest);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            p += n;
+            rest -= std::size_t(n);
+            at += n;
+        }
+        return true;
+    }
+
+    const TextSource &text_;
+    const std::uint64_t size_;
+    const std::size_t count_;
+    unsigned helpers_ = 0;
+    std::size_t slots_ = 1;
+    std::unique_ptr<char[]> memory_; // not zeroed: every byte is made before it is written
+    std::vector<loadcache::Digest> digests_;
+
+    std::mutex mutex_;
+    std::condition_variable wanted_; // a piece made, a piece written, or the end
+    std::vector<std::size_t> ready_; // the piece each slot holds made, or None
+    std::size_t next_ = 0;           // the first piece nobody makes yet
+    std::size_t written_ = 0;
+    bool stop_ = false;
+};
 
 std::string readAll(int fd, const struct stat &st);
 
@@ -176,19 +329,6 @@ bool changedOnDisk(const std::string &target, const FileStamp &stamp) {
 // what its owner meant; a partly writable one is left to the kernel's own checks.
 bool noWriteBit(const struct stat &st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(std::size_t(n));
-    }
-    return true;
 }
 
 // A write past the file size limit must fail like any other write, not end the program
@@ -314,15 +454,15 @@ bool canKeepOwnership(const struct stat &old, const struct stat &dir) {
 // error, or a copy-on-write file system such as btrfs, which needs new room even for
 // bytes it overwrites) or a crash during it leaves the file part new and part old, and
 // another program reading it meanwhile may see that mixture.
-void writeInPlace(const AnsiString &FileName, const std::string &target, std::string_view data,
+void writeInPlace(const AnsiString &FileName, const std::string &target, Pieces &data,
                   FileStamp *stamp) {
     Descriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         cannotCreate(FileName);
     const int fd = file.get();
-    if (!data.empty()) {
-        const int reserved = ::posix_fallocate(fd, 0, off_t(data.size()));
+    if (data.Size() > 0) {
+        const int reserved = ::posix_fallocate(fd, 0, off_t(data.Size()));
         if (reserved != 0) {
             // The emulation of file systems without fallocate may have grown the file.
             if (::ftruncate(fd, st.st_size) != 0) {
@@ -331,21 +471,10 @@ void writeInPlace(const AnsiString &FileName, const std::string &target, std::st
             throw EWriteError("Stream write error");
         }
     }
-    std::string_view rest = data;
-    off_t at = 0;
-    while (!rest.empty()) {
-        const ssize_t n = ::pwrite(fd, rest.data(), rest.size(), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw EWriteError("Stream write error");
-        rest.remove_prefix(std::size_t(n));
-        at += n;
-    }
-    if (::ftruncate(fd, off_t(data.size())) != 0 || ::fsync(fd) != 0)
+    if (!data.WriteTo(fd, true) || ::ftruncate(fd, off_t(data.Size())) != 0 || ::fsync(fd) != 0)
         throw EWriteError("Stream write error");
     if (stamp && ::fstat(fd, &st) == 0)
-        describe(*stamp, st, data, now());
+        describe(*stamp, st, data.Size(), data.Digest(), now());
     else if (stamp)
         *stamp = FileStamp{};
     if (!file.close())
@@ -490,7 +619,7 @@ std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp) {
     Descriptor file = openToRead(FileName, stamp, st, seenAt);
     std::string text = readAll(file.get(), st);
     if (stamp)
-        describe(*stamp, st, text, seenAt);
+        describe(*stamp, st, text.size(), loadcache::DigestOf(text), seenAt);
     return text;
 }
 
@@ -530,82 +659,210 @@ Text ReadText(const AnsiString &FileName, FileStamp *stamp) {
         text.size_ = all.size();
     }
     if (stamp)
-        describe(*stamp, st, text.view(), seenAt);
+        describe(*stamp, st, text.view().size(), loadcache::DigestOf(text.view()), seenAt);
     return text;
 }
 
 void WriteWholeFile(const AnsiString &FileName, std::string_view data, FileStamp *stamp) {
-    ignoreFileSizeSignal();
-    std::string target = systemName(FileName);
-    if (target.empty() || !followLinks(target))
-        cannotCreate(FileName);
+    WriteWholeFile(FileName, WholeText(data), stamp);
+}
 
-    struct stat old;
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists) {
-        // Only a regular file is replaced: a folder or a device in its place is not ours.
-        if (!S_ISREG(old.st_mode) || noWriteBit(old) ||
-            ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            cannotCreate(FileName);
-    } else if (errno != ENOENT) {
-        cannotCreate(FileName);
-    }
-    const std::string folder = folderOf(target);
-    struct stat dir;
-    if (::stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
-        cannotCreate(FileName);
-    if (stamp && stamp->Known && changedOnDisk(target, *stamp))
-        changedSinceRead(FileName);
-    // A folder that takes no new file still lets a writable list be rewritten in place;
-    // so are a file with other names, which a new file would part from, and one whose
-    // owner or group a new file could not keep.
-    if (noWriteBit(dir) || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        if (!exists)
-            cannotCreate(FileName);
-        return writeInPlace(FileName, target, data, stamp);
-    }
-    if (exists && (old.st_nlink > 1 || !canKeepOwnership(old, dir)))
-        return writeInPlace(FileName, target, data, stamp);
+namespace {
 
-    // The temporary file sits beside the target (a rename cannot cross file systems) and
-    // is named after it, so a leftover after a crash tells whose it was. Leftovers go
-    // first: they may be what fills the disk.
-    removeLeftovers(folder, target.substr(target.rfind('/') + 1));
-    std::string temporary;
-    struct stat made;
-    // Over an existing file the new one is made private, and gets the old file's bits only
-    // once it has its owner: no moment in which others could open it.
-    const int fd = createTemporary(target, folder, temporary, exists ? 0600 : 0666, made);
-    if (fd < 0)
-        cannotCreate(FileName);
-    Descriptor file(fd);
-    auto discard = [&] { ::unlink(temporary.c_str()); };
+// A temporary file that goes unless it was given the file's name.
+struct Temporary {
+    std::string path;
+    Temporary() = default;
+    Temporary(const Temporary &) = delete;
+    Temporary &operator=(const Temporary &) = delete;
+    ~Temporary() {
+        if (!path.empty())
+            ::unlink(path.c_str());
+    }
+};
 
-    if (exists &&
-        (::fchown(fd, old.st_uid, old.st_gid) != 0 || ::fchmod(fd, old.st_mode & 07777) != 0)) {
-        discard();
-        cannotCreate(FileName);
-    }
-    // The data must be on disk before the rename makes it the file's content.
-    if (!writeAll(fd, data) || ::fsync(fd) != 0) {
-        discard();
-        throw EWriteError("Stream write error");
-    }
-    // Renamed while still locked, so no other save ever takes it for a leftover.
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        discard();
-        cannotCreate(FileName);
-    }
-    if (stamp && ::fstat(fd, &made) == 0)
-        describe(*stamp, made, data, now());
-    else if (stamp)
-        *stamp = FileStamp{};
-    // The bytes are on disk already: closing has nothing left to report.
-    file.close();
-    // The rename itself reaches the disk with the folder's entry.
+void syncFolder(const std::string &folder) {
     Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() >= 0)
         ::fsync(folderFd.get());
+}
+
+// One save under way. Made, it has checked the target and put the new bytes, synced, in
+// a temporary file beside it; Commit gives them the file's name. A file that is to be
+// rewritten in place is written only by Commit: its old bytes could not come back.
+// Destroyed without a commit, it leaves the old file as it was and no temporary file.
+class Save {
+  public:
+    Save(const AnsiString &FileName, const TextSource &text, FileStamp *stamp, unsigned sharing)
+        : fileName_(FileName), stamp_(stamp) {
+        ignoreFileSizeSignal();
+        target_ = systemName(FileName);
+        if (target_.empty() || !followLinks(target_))
+            cannotCreate(FileName);
+
+        struct stat old;
+        const bool exists = ::stat(target_.c_str(), &old) == 0;
+        if (exists) {
+            device_ = old.st_dev;
+            inode_ = old.st_ino;
+            // Only a regular file is replaced: a folder or a device in its place is not ours.
+            if (!S_ISREG(old.st_mode) || noWriteBit(old) ||
+                ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+                cannotCreate(FileName);
+        } else if (errno != ENOENT) {
+            cannotCreate(FileName);
+        }
+        folder_ = folderOf(target_);
+        struct stat dir;
+        if (::stat(folder_.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
+            cannotCreate(FileName);
+        if (stamp && stamp->Known && changedOnDisk(target_, *stamp))
+            changedSinceRead(FileName);
+        data_.emplace(text, stamp != nullptr, sharing);
+        // A folder that takes no new file still lets a writable list be rewritten in place;
+        // so are a file with other names, which a new file would part from, and one whose
+        // owner or group a new file could not keep.
+        if (noWriteBit(dir) ||
+            ::faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            if (!exists)
+                cannotCreate(FileName);
+            inPlace_ = true;
+            return;
+        }
+        if (exists && (old.st_nlink > 1 || !canKeepOwnership(old, dir))) {
+            inPlace_ = true;
+            return;
+        }
+
+        // The temporary file sits beside the target (a rename cannot cross file systems)
+        // and is named after it, so a leftover after a crash tells whose it was. Leftovers
+        // go first: they may be what fills the disk.
+        removeLeftovers(folder_, target_.substr(target_.rfind('/') + 1));
+        std::string temporary;
+        struct stat made;
+        // Over an existing file the new one is made private, and gets the old file's bits
+        // only once it has its owner: no moment in which others could open it.
+        const int fd = createTemporary(target_, folder_, temporary, exists ? 0600 : 0666, made);
+        if (fd < 0)
+            cannotCreate(FileName);
+        file_.emplace(fd);
+        temporary_.path = temporary;
+        if (exists &&
+            (::fchown(fd, old.st_uid, old.st_gid) != 0 || ::fchmod(fd, old.st_mode & 07777) != 0))
+            cannotCreate(FileName);
+        // The data must be on disk before the rename makes it the file's content.
+        if (!data_->WriteTo(fd, false) || ::fsync(fd) != 0)
+            throw EWriteError("Stream write error");
+    }
+
+    bool InPlace() const { return inPlace_; }
+    const std::string &Folder() const { return folder_; }
+    // Whether both replace the same file, by its name or through a link.
+    bool SameTarget(const Save &other) const {
+        return target_ == other.target_ ||
+               (inode_ != 0 && device_ == other.device_ && inode_ == other.inode_);
+    }
+
+    // For a replace, the folder is to be synced after this, so that the rename itself
+    // reaches the disk with the folder's entry.
+    void Commit() {
+        if (inPlace_)
+            return writeInPlace(fileName_, target_, *data_, stamp_);
+        // Renamed while still locked, so no other save ever takes it for a leftover.
+        if (::rename(temporary_.path.c_str(), target_.c_str()) != 0)
+            cannotCreate(fileName_);
+        temporary_.path.clear();
+        struct stat made;
+        if (stamp_ && ::fstat(file_->get(), &made) == 0)
+            describe(*stamp_, made, data_->Size(), data_->Digest(), now());
+        else if (stamp_)
+            *stamp_ = FileStamp{};
+        // The bytes are on disk already: closing has nothing left to report.
+        file_->close();
+    }
+
+  private:
+    AnsiString fileName_;
+    FileStamp *stamp_;
+    std::string target_, folder_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0; // 0: the target is not there yet
+    bool inPlace_ = false;
+    std::optional<Pieces> data_;
+    std::optional<Descriptor> file_;
+    Temporary temporary_; // last: it goes before the descriptor is closed
+};
+
+} // namespace
+
+void WriteWholeFile(const AnsiString &FileName, const TextSource &text, FileStamp *stamp) {
+    Save save(FileName, text, stamp, 1);
+    save.Commit();
+    if (!save.InPlace())
+        syncFolder(save.Folder());
+}
+
+void WriteWholeFiles(const std::vector<FileSave> &saves,
+                     const std::function<void(std::size_t)> &saved) {
+    const std::size_t n = saves.size();
+    std::vector<std::unique_ptr<Save>> ready(n);
+    std::vector<std::exception_ptr> failure(n);
+    parallel::For(n, unsigned(n), [&](std::size_t i) {
+        try {
+            ready[i] = std::make_unique<Save>(saves[i].FileName, *saves[i].Text, saves[i].Stamp,
+                                              unsigned(n));
+        } catch (...) {
+            failure[i] = std::current_exception();
+        }
+    });
+    // Saves of one file by two names would race each other: they go one after the other.
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (ready[i] && ready[j] && ready[i]->SameTarget(*ready[j])) {
+                ready.clear();
+                for (std::size_t k = 0; k < n; ++k) {
+                    WriteWholeFile(saves[k].FileName, *saves[k].Text, saves[k].Stamp);
+                    saved(k);
+                }
+                return;
+            }
+    std::vector<std::string> folders; // of the files renamed
+    const auto syncFolders = [&] {
+        for (const std::string &folder : folders)
+            syncFolder(folder);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        try {
+            if (failure[i])
+                std::rethrow_exception(failure[i]);
+            ready[i]->Commit();
+            if (!ready[i]->InPlace() &&
+                std::find(folders.begin(), folders.end(), ready[i]->Folder()) == folders.end())
+                folders.push_back(ready[i]->Folder());
+            ready[i].reset();
+        } catch (const EWriteError &) {
+            // Perhaps only for want of the room that the other files' new bytes took while
+            // this one was written: the later ones go, and the rest is saved one file after
+            // the other, as it would have been.
+            for (std::size_t j = i; j < n; ++j)
+                ready[j].reset();
+            syncFolders();
+            if (n == 1)
+                throw;
+            for (std::size_t j = i; j < n; ++j) {
+                WriteWholeFile(saves[j].FileName, *saves[j].Text, saves[j].Stamp);
+                saved(j);
+            }
+            return;
+        } catch (...) {
+            for (std::size_t j = i; j < n; ++j)
+                ready[j].reset();
+            syncFolders();
+            throw;
+        }
+        saved(i);
+    }
+    syncFolders();
 }
 
 } // namespace textfile

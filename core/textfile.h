@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textfile {
 
@@ -66,6 +68,16 @@ FileStamp LookAt(const AnsiString &FileName);
 // as it was, and with the same bytes.
 bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp);
 
+// The bytes of a save, made piece by piece as they are written, so that the whole text is
+// never in memory: Size() bytes in all, and Fill(from, out, n) puts bytes from .. from+n-1
+// at `out`. Fill is called from several threads at once, for pieces that do not overlap.
+class TextSource {
+  public:
+    virtual ~TextSource() = default;
+    virtual std::uint64_t Size() const = 0;
+    virtual void Fill(std::uint64_t from, char *out, std::size_t n) const = 0;
+};
+
 // Replaces the content of a file by `data`, all or nothing: the bytes go to a temporary
 // file in the same folder, reach the disk, and the temporary file is then renamed over
 // the target, so a crash leaves either the old or the new content. A symbolic link stays a
@@ -83,5 +95,23 @@ bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp);
 // "Cannot save file %s: it was changed by another program since it was read"; after a
 // save the stamp describes the file written.
 void WriteWholeFile(const AnsiString &FileName, std::string_view data, FileStamp *stamp = nullptr);
+// The same for a text made while it is written: other threads make the next pieces while
+// this one writes. EOutOfMemory "Out of memory", before anything is written, when there is
+// no room for the pieces.
+void WriteWholeFile(const AnsiString &FileName, const TextSource &text, FileStamp *stamp = nullptr);
+
+struct FileSave {
+    AnsiString FileName;
+    const TextSource *Text;
+    FileStamp *Stamp; // may be null
+};
+// Saves each of `saves` as WriteWholeFile would, in their order, and calls saved(i) once
+// the ith is saved: a failure stops at its file, whose error is thrown once the files
+// before it are saved; it and those after it keep their old content. The new bytes of
+// all are written and synced at the same time, before the first rename; a file rewritten
+// in place is written in its turn. A write that fails while other files' new bytes were
+// on the disk is tried again without them, as they may be what took its room.
+void WriteWholeFiles(const std::vector<FileSave> &saves,
+                     const std::function<void(std::size_t)> &saved);
 
 } // namespace textfile

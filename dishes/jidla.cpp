@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jidla.h"
 
+#include "core/sortedstrings.h"
 #include "dishes/confirmation.h"
+
+#include <utility>
+#include <vector>
 
 TJidla *Jidla = nullptr;
 
@@ -303,9 +307,12 @@ void TJidla::DeleteClicked(DishCategory c) {
 }
 
 void TJidla::SaveAll(const std::array<DishCategory, 3> &order) {
-    // A failure stops the save at that file; it goes to the failure box.
+    // A failure stops the save at that file; it goes to the failure box. The three files
+    // are written and synced at once, and take their names in this order.
+    std::vector<std::pair<const TSortedStrings *, AnsiString>> lists;
     for (DishCategory c : order)
-        TabOf(c).List->Items()->SaveToFile(CategoryInfo(c).FileName);
+        lists.emplace_back(TabOf(c).List->Items(), CategoryInfo(c).FileName);
+    TSortedStrings::SaveToFiles(lists);
 }
 
 void TJidla::SaveClicked(DishCategory c) {

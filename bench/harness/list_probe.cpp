@@ -4,6 +4,9 @@
 //
 //   bench_list load FILE        prints load_ms=… names=…
 //   bench_list save FILE OUT    loads FILE, then prints save_ms=… bytes=… for writing OUT
+//   bench_list save3 F1 F2 F3 O1 O2 O3
+//                               loads the three files, then prints save_ms=… for writing
+//                               them as the editor's "Uložit" writes its three lists
 //   bench_list anchor FILE      prints anchor_ms=…: the plain way to the same order, our
 //                               yardstick for the load: the file read and cut into lines,
 //                               then on one thread ICU's sort key of each line and
@@ -78,6 +81,27 @@ int main(int argc, char **argv) {
     if (argc < 3 || (std::strcmp(argv[1], "save") == 0 && argc < 4)) {
         std::fprintf(stderr, "usage: %s load FILE | save FILE OUT | anchor FILE\n", argv[0]);
         return 2;
+    }
+    if (std::strcmp(argv[1], "save3") == 0) {
+        if (argc < 8) {
+            std::fprintf(stderr, "usage: %s save3 F1 F2 F3 O1 O2 O3\n", argv[0]);
+            return 2;
+        }
+        try {
+            TSortedStrings lists[3];
+            std::vector<std::pair<const TSortedStrings *, AnsiString>> saves;
+            for (int i = 0; i < 3; ++i) {
+                lists[i].LoadFromFile(argv[2 + i]);
+                saves.emplace_back(&lists[i], argv[5 + i]);
+            }
+            const auto start = Clock::now();
+            TSortedStrings::SaveToFiles(saves);
+            std::printf("save_ms=%.3f\n", msSince(start));
+        } catch (const Exception &e) {
+            std::fprintf(stderr, "%s\n", e.Message.c_str());
+            return 1;
+        }
+        return 0;
     }
     if (std::strcmp(argv[1], "anchor") == 0) {
         std::printf("anchor_ms=%.3f\n", anchor(argv[2]));

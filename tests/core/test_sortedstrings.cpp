@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::vector<std::string> names(const TStrings &list) {
@@ -416,7 +417,81 @@ class TestSortedStrings : public QObject {
         QCOMPARE(names(limited), (std::vector<std::string>{"alfa", "beto"}));
     }
 
+    // A save makes the text piece by piece on several threads: every byte must come out
+    // where the names put it, whatever falls on the seams of the pieces (a line end split
+    // in two, a name longer than a piece), for lists of every length. A save to the file
+    // the list was read from also hashes what it wrote: a wrong hash would take the list's
+    // own save for another program's change, and refuse the next save.
+    void saveWritesTheNamesWhole_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("longest"); // names of 0 .. longest bytes
+        QTest::addColumn<int>("giant");   // one more name of this many bytes, when not 0
+        QTest::newRow("empty list") << 0 << 0 << 0;
+        QTest::newRow("one empty name") << 1 << 0 << 0;
+        QTest::newRow("a few names") << 3 << 10 << 0;
+        QTest::newRow("many pieces, short names") << 300000 << 12 << 0;
+        QTest::newRow("many pieces, long names") << 40000 << 300 << 0;
+        QTest::newRow("a name longer than two pieces") << 2000 << 40 << 2500000;
+    }
+    void saveWritesTheNamesWhole() {
+        QFETCH(int, count);
+        QFETCH(int, longest);
+        QFETCH(int, giant);
+        std::mt19937 rnd(5);
+        std::string file;
+        for (int i = 0; i < count; ++i) {
+            std::string name(std::size_t(rnd() % unsigned(longest + 1)), 'a' + char(rnd() % 26));
+            if (!name.empty())
+                name[0] = char("bCdE\xe8\xe1"[rnd() % 6]);
+            file += name + "\r\n";
+        }
+        if (giant)
+            file += "x" + std::string(std::size_t(giant), 'y') + "\r\n";
+        writeFile("whole.txt", file);
+        TSortedStrings list;
+        list.LoadFromFile("whole.txt");
+        const auto text = [&] {
+            std::string t;
+            for (const std::string &name : names(list))
+                t += name + "\r\n";
+            return t;
+        };
+
+        list.SaveToFile("other.txt");
+        QVERIFY(readFile("other.txt") == text());
+        list.Add("nov\xe9");
+        list.SaveToFile("whole.txt");
+        QVERIFY(readFile("whole.txt") == text());
+        list.Add("dal\xb9\xed");
+        // Checked against the hash of what the last save wrote.
+        QVERIFY_THROWS_NO_EXCEPTION(list.SaveToFile("whole.txt"));
+        QVERIFY(readFile("whole.txt") == text());
+    }
+
+    // Lists saved together to one file, by its name and through a link, are saved one after
+    // the other as single saves are: the second then finds the file changed since it read
+    // it, and the first one's save stays.
+    void savesOfOneFileByTwoNames() {
+        writeFile("one.txt", "a\r\n");
+        ::unlink("alias.txt");
+        QCOMPARE(::symlink("one.txt", "alias.txt"), 0);
+        TSortedStrings first, second;
+        first.LoadFromFile("one.txt");
+        second.LoadFromFile("alias.txt");
+        first.Add("b");
+        second.Add("c");
+        QVERIFY_THROWS_EXCEPTION(
+            EFCreateError, TSortedStrings::SaveToFiles({{&first, "one.txt"}, {&second, "alias.txt"}}));
+        QCOMPARE(readFile("one.txt"), std::string("a\r\nb\r\n"));
+    }
+
   private:
+    static std::string readFile(const char *name) {
+        QFile f(name);
+        if (!f.open(QIODevice::ReadOnly))
+            return "cannot read";
+        return f.readAll().toStdString();
+    }
     static void writeFile(const char *name, const std::string &bytes) {
         QFile f(name);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

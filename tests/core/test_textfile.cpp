@@ -30,6 +30,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -63,9 +64,10 @@ struct Traced {
 };
 
 // Runs this program, under strace with `options`, to save NewText as maso.dat in `lists`
-// (as nobody when asked, who then owns that folder); strace writes to `traceFile`.
+// (as nobody when asked, who then owns that folder), or as each of `files` (names with
+// commas between) saved together; strace writes to `traceFile`.
 Traced tracedSave(const QString &lists, const QString &traceFile, const QStringList &options,
-                  bool asNobody) {
+                  bool asNobody, const char *files = "maso.dat") {
     // Nobody may not reach this program where it was built (a clone in a folder that only
     // its owner enters): a copy beside the lists folder, which every user reaches, runs.
     QString program = QCoreApplication::applicationFilePath();
@@ -90,7 +92,7 @@ Traced tracedSave(const QString &lists, const QString &traceFile, const QStringL
     auto work = [&]() -> std::string {
         if (::chdir(folder.c_str()) != 0)
             return "cannot enter " + folder;
-        ::setenv("POKRMAK_TRACED_SAVE", "maso.dat", 1);
+        ::setenv("POKRMAK_TRACED_SAVE", files, 1);
         // The leak check of the sanitizer build refuses to run under a tracer.
         const char *asan = std::getenv("ASAN_OPTIONS");
         ::setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : "") + "detect_leaks=0").c_str(),
@@ -136,6 +138,17 @@ int find(const QStringList &calls, const QString &pattern, int from = 0) {
     const QRegularExpression re(pattern);
     for (int i = std::max(from, 0); i < calls.size(); ++i)
         if (re.match(calls[i]).hasMatch())
+            return i;
+    return -1;
+}
+// Where the call at `at` returned: a call that another thread's call interrupted in the
+// trace ends on the line of the same thread that resumes it.
+int returned(const QStringList &calls, int at) {
+    if (at < 0 || !calls[at].contains("<unfinished ...>"))
+        return at;
+    const QString thread = calls[at].section(' ', 0, 0);
+    for (int i = at + 1; i < calls.size(); ++i)
+        if (calls[i].section(' ', 0, 0) == thread && calls[i].contains(" resumed>"))
             return i;
     return -1;
 }
@@ -198,14 +211,16 @@ class TestTextFile : public QObject {
     }
 
     // A folder that takes no new file: a writable list in it is rewritten in place (the same
-    // file, with its mode), shorter or longer than before; a new size the file size limit
-    // does not allow is refused before any byte changes.
+    // file, with its mode), shorter or longer than before, each piece of a long text at its
+    // place; a new size the file size limit does not allow is refused before any byte
+    // changes.
     void readOnlyFolderRewritesInPlace_data() {
         QTest::addColumn<QByteArray>("old");
         QTest::addColumn<int>("newSize");
         QTest::addColumn<bool>("fits");
         QTest::newRow("shorter") << QByteArray(5000, 'o') << 6 << true;
         QTest::newRow("longer") << QByteArray("old\r\n") << 3000 << true;
+        QTest::newRow("longer than a few pieces") << QByteArray("old\r\n") << 3300000 << true;
         QTest::newRow("empty list") << QByteArray("old\r\n") << 0 << true;
         QTest::newRow("beyond the size limit") << QByteArray("old\r\n") << 100000 << false;
     }
@@ -226,7 +241,7 @@ class TestTextFile : public QObject {
 
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small{8192, saved.rlim_max};
+        rlimit small{fits ? saved.rlim_cur : 8192, saved.rlim_max};
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         QString message;
         try {
@@ -320,6 +335,36 @@ class TestTextFile : public QObject {
             QCOMPARE(find(t.calls, "rename"), -1);
             QCOMPARE(find(t.calls, "\\.tmp-"), -1);
         }
+    }
+
+    // Three files saved together: each new file is written and synced before its rename,
+    // the renames come in the order given, and the folder is synced after the last.
+    void threeSavesReachTheDiskInOrder() {
+        const Place place = prepare(false);
+        if (!place.why.isEmpty())
+            QSKIP(qPrintable(place.why));
+        const char *names[] = {"sladka.dat", "maso.dat", "bezmasa.dat"};
+        const Traced t = tracedSave(place.lists, place.trace, {}, false,
+                                    "sladka.dat,maso.dat,bezmasa.dat");
+        QCOMPARE(t.said, QStringLiteral("saved"));
+        const QString sync = "^\\d+ +f(data)?sync\\(\\d+<";
+        int lastRename = -1;
+        for (const char *name : names) {
+            QCOMPARE(readFile(place.lists + "/" + name), QByteArray::fromStdString(NewText));
+            const QString temporary =
+                "\\." + QRegularExpression::escape(name) + "\\.tmp-[0-9a-f]{8}";
+            const int written = findLast(t.calls, "^\\d+ +write\\(\\d+<[^>]*" + temporary + ">");
+            const int synced = returned(t.calls, find(t.calls, sync + "[^>]*" + temporary + ">", written));
+            const int renamed =
+                find(t.calls, "rename(at2?)?\\(.*" + temporary + ".*" + QRegularExpression::escape(name) + "\\\"");
+            QVERIFY2(written >= 0, qPrintable(name + (": no write\n" + t.calls.join('\n'))));
+            QVERIFY2(synced > written, qPrintable(name + QStringLiteral(": not synced after its write")));
+            QVERIFY2(renamed > synced, qPrintable(name + QStringLiteral(": renamed before its sync")));
+            QVERIFY2(renamed > lastRename, qPrintable(name + QStringLiteral(": renamed out of order")));
+            lastRename = renamed;
+        }
+        QVERIFY2(find(t.calls, sync + QRegularExpression::escape(place.lists) + ">", lastRename) > lastRename,
+                 "the folder is not synced after the last rename");
     }
 
     // A call on the new file that fails fails the save, and leaves the old file, its bits
@@ -477,10 +522,23 @@ class TestTextFile : public QObject {
     }
 };
 
-// The traced save: one save of NewText, its failure's message or "saved" on the output.
-int tracedSave(const char *name) {
+// The traced save: one save of NewText, or one to each of several files (names with commas
+// between) together; its failure's message or "saved" on the output.
+int tracedSave(const char *names) {
+    struct Text : textfile::TextSource {
+        std::uint64_t Size() const override { return NewText.size(); }
+        void Fill(std::uint64_t from, char *out, std::size_t n) const override {
+            std::memcpy(out, NewText.data() + from, n);
+        }
+    } text;
     try {
-        textfile::WriteWholeFile(name, NewText);
+        std::vector<textfile::FileSave> saves;
+        for (const QString &name : QString::fromLocal8Bit(names).split(','))
+            saves.push_back({name.toStdString(), &text, nullptr});
+        if (saves.size() == 1)
+            textfile::WriteWholeFile(names, NewText);
+        else
+            textfile::WriteWholeFiles(saves, [](std::size_t) {});
         std::fputs("saved", stdout);
     } catch (const Exception &e) {
         std::fputs(e.Message.c_str(), stdout);

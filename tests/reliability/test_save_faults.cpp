@@ -180,6 +180,35 @@ class TestSaveFaults : public QObject {
             QVERIFY(unmount(folder));
     }
 
+    // Three lists saved at once need room for their three new files beside the old ones;
+    // saved one after the other, for one at a time. Where only that much is free the save
+    // still succeeds, and leaves nothing behind.
+    void threeSavesWhereOneFitsAtATime() {
+        if (!mounts)
+            QSKIP(qPrintable(noMounts));
+        const QString folder = QDir::current().absoluteFilePath("lists");
+        QString why;
+        // Each file about 100 kB: the three old ones and one new one fit, not three new ones.
+        QVERIFY2(mountTmpfs(folder, 512 * 1024, &why), qPrintable(why));
+        TSortedStrings lists[3];
+        std::vector<std::pair<const TSortedStrings *, AnsiString>> saves;
+        for (int c = 0; c < 3; ++c) {
+            const QByteArray old = manyNames(6000, "star\xe9 j\xed"
+                                                   "dlo %1");
+            QVERIFY(writeFile(folder + "/" + ListFiles[c], old));
+            const QByteArray fresh = manyNames(6000, "nov\xe9 j\xed"
+                                                     "dlo %1");
+            lists[c].SetText(std::string_view(fresh.constData(), std::size_t(fresh.size())));
+            saves.emplace_back(&lists[c], (folder + "/" + ListFiles[c]).toStdString());
+        }
+        QVERIFY_THROWS_NO_EXCEPTION(TSortedStrings::SaveToFiles(saves));
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(readFile(folder + "/" + ListFiles[c]),
+                     QByteArray::fromStdString(lists[c].GetText()));
+        QCOMPARE(strayFiles(folder, ListFiles), QStringList());
+        QVERIFY(unmount(folder));
+    }
+
     // The real editor: a save that fails at one file shows the failure and stops there; the
     // files before it in the button's order hold the new lists, the failing one and those
     // after it their old bytes, and the editor stays open. The failing file's new list is
