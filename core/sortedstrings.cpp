@@ -113,7 +113,12 @@ class ListText final : public textfile::TextSource {
         while (at + lineLength(i) <= from)
             at += lineLength(i++);
         // The bytes of line i from `skip` on: its name, then CR LF.
+        const std::size_t count = std::size_t(list_.Count());
         for (std::size_t skip = std::size_t(from - at); n > 0; ++i, skip = 0) {
+            // The names lie where the load left them, not in list order: asking for those
+            // a few lines ahead lets their cache misses overlap.
+            if (i + Ahead < count)
+                __builtin_prefetch(list_.Name(int(i + Ahead)).data());
             const std::string_view name = list_.Name(int(i));
             if (skip < name.size()) {
                 const std::size_t part = std::min(n, name.size() - skip);
@@ -129,6 +134,7 @@ class ListText final : public textfile::TextSource {
 
   private:
     static constexpr std::size_t Block = 4096;
+    static constexpr std::size_t Ahead = 16;
     std::size_t lineLength(std::size_t i) const { return list_.Name(int(i)).size() + 2; }
 
     const TSortedStrings &list_;

@@ -172,7 +172,9 @@ class Pieces {
     // `sharing`: how many saves run at once, each with its own share of the cores.
     Pieces(const TextSource &text, bool digest, unsigned sharing)
         : text_(text), size_(text.Size()), count_(std::size_t((size_ + Piece - 1) / Piece)) {
-        constexpr unsigned MostThreads = 4; // beyond them the writing alone sets the pace
+        // Making a piece means a cache miss or more per name, as the names lie in the
+        // order they were loaded: beyond this many threads the writing sets the pace.
+        constexpr unsigned MostThreads = 8;
         const unsigned share = std::max(1u, parallel::UsableCores() / std::max(1u, sharing));
         helpers_ = count_ > 1 ? std::min(share, MostThreads) - 1 : 0;
         slots_ = std::max<std::size_t>(1, std::min<std::size_t>(count_, 2 * helpers_ + 2));
