@@ -72,9 +72,9 @@ class TestManyMenus : public QObject {
 
     // Every menu makes a new wizard, sheet and editor, every opening of the editor a new
     // editor and confirmation, and the ones before live on, hidden. Kept whole, they grew
-    // the size by 0.4-0.6 MB a menu and 0.1 MB an opening; emptied, what stays of them
-    // comes to about 0.03 MB a menu. After the first runs, which fill the caches of fonts
-    // and styles, a hundred runs more may add a few MB at most.
+    // the size by 0.4-0.6 MB a menu and 0.1 MB an opening; emptied, about 0.03 MB a menu
+    // remains: the emptied windows, and the style's picture cache, which is bounded. After
+    // the first runs a hundred runs more may add a few MB at most.
     void residentSizeStaysFlat_data() {
         QTest::addColumn<Run>("run");
         QTest::newRow("menus") << Run(makeMenu);
