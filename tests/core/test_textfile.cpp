@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -390,12 +391,17 @@ class TestTextFile : public QObject {
         QVERIFY(::chmod(path, 0640) == 0);
         struct stat before {};
         QVERIFY(::stat(path, &before) == 0);
-        // Which of the calls of that name is the first on the temporary file.
+        // Which of the calls of that name is the first on the temporary file, counted by
+        // the calls: the trace has other lines too, such as a signal the save was sent.
         const Traced counted =
             tracedSave(place.lists, place.trace, {"-e", "trace=" + call}, asNobody);
         QCOMPARE(counted.said, QStringLiteral("saved"));
-        const int nth = find(counted.calls, "^\\d+ +" + call + "\\(\\d+<[^>]*\\.tmp-") + 1;
-        QVERIFY2(nth > 0, qPrintable(counted.calls.join('\n')));
+        const int first = find(counted.calls, "^\\d+ +" + call + "\\(\\d+<[^>]*\\.tmp-");
+        QVERIFY2(first >= 0, qPrintable(counted.calls.join('\n')));
+        const QRegularExpression named("^\\d+ +" + call + "\\(");
+        const int nth =
+            int(std::count_if(counted.calls.begin(), counted.calls.begin() + first + 1,
+                              [&](const QString &line) { return named.match(line).hasMatch(); }));
         QVERIFY(writeFile(place.lists + "/maso.dat", "old\r\n"));
         QVERIFY(::chmod(path, 0640) == 0 && ::stat(path, &before) == 0);
 
