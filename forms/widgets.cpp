@@ -74,12 +74,15 @@ PrintColors::~PrintColors() {
 namespace {
 // Metric-compatible free faces for the faces the windows are laid out in. Asked for by
 // their own names: a face the system lacks has Qt sort every installed face for a stand-in
-// (a twelfth of the start-up) before it tries a substitution.
+// (a twelfth of the start-up) before it tries a substitution. Liberation Sans runs about
+// 3 % wider than the face the windows were laid out in; narrowed so, every caption measures
+// what the layout gives it, to a pixel.
 struct StandIn {
     const char *design, *face;
+    int stretch;
 };
-constexpr StandIn StandIns[] = {{"MS Sans Serif", "Liberation Sans"},
-                                {"Times New Roman", "Liberation Serif"}};
+constexpr StandIn StandIns[] = {{"MS Sans Serif", "Liberation Sans", 97},
+                                {"Times New Roman", "Liberation Serif", QFont::Unstretched}};
 } // namespace
 
 QString designFace(const QString &family) {
@@ -93,13 +96,14 @@ QFont toQFont(const TFontDef &def, const QFont &base) {
     QFont f = base;
     if (def.Name) {
         const char *face = def.Name;
+        int stretch = QFont::Unstretched;
         for (const StandIn &s : StandIns)
-            if (std::strcmp(def.Name, s.design) == 0)
+            if (std::strcmp(def.Name, s.design) == 0) {
                 face = s.face;
+                stretch = s.stretch;
+            }
         f.setFamily(QString::fromLatin1(face));
-        // Liberation Sans runs about 3 % wider than the face the windows were laid out in;
-        // narrowed so, every caption measures what the layout gives it, to a pixel.
-        f.setStretch(std::strcmp(def.Name, "MS Sans Serif") == 0 ? 97 : QFont::Unstretched);
+        f.setStretch(stretch);
     }
     if (def.Height > 0)
         f.setPixelSize(def.Height);
