@@ -16,10 +16,12 @@ all: build
 # The Debian packages, by what needs them. debian/control is the one list of what building
 # (Build-Depends, but for debhelper, which only the package build uses) and running
 # (Depends) take; deps.txt has the tests' tools; make deb and make bench name their own.
+# Debian leaves build-essential (the compiler, the C library's headers) out of every
+# Build-Depends as always there, which a fresh minimal system is not: we name it here.
 control_field = $(filter-out debhelper-compat,$(shell awk -v f='$(1):' '/^[^ ]/ { on = ($$1 == f) } \
   on { sub("^" f, ""); n = split($$0, item, ","); \
        for (i = 1; i <= n; i++) { split(item[i], word, " "); if (word[1] ~ /^[a-z0-9]/) print word[1] } }' debian/control))
-BUILD_PKGS ?= $(call control_field,Build-Depends)
+BUILD_PKGS ?= build-essential $(call control_field,Build-Depends)
 RUN_PKGS   ?= $(call control_field,Depends)
 TEST_PKGS  ?= $(strip $(shell sed -e 's/\#.*//' deps.txt))
 DEB_PKGS   ?= debhelper dpkg-dev lintian
@@ -31,7 +33,8 @@ BENCH_PKGS ?= gnuplot-nox locales valgrind
 # Anyone else is told the command an administrator must run, and nothing is tried. Another
 # package manager holding apt's locks is waited for (APT_LOCK_WAIT seconds), and said so.
 APT_LOCK_WAIT ?= 600
-APT := DEBIAN_FRONTEND=noninteractive $$sudo apt-get -o DPkg::Lock::Timeout=$(APT_LOCK_WAIT)
+APT := DEBIAN_FRONTEND=noninteractive $$sudo apt-get -o DPkg::Lock::Timeout=$(APT_LOCK_WAIT) \
+	-o Acquire::http::Timeout=30 -o Acquire::https::Timeout=30 -o Acquire::Retries=3
 define need
 missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
 [ -z "$$missing" ] || { \
@@ -50,12 +53,15 @@ missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | g
   echo "Installing what $(2) needs: $$missing"; \
   waited=0; \
   until out=$$($(APT) update 2>&1); do \
-    if ! printf '%s' "$$out" | grep -q 'Could not get lock'; then printf '%s\n' "$$out" >&2; exit 1; fi; \
+    if ! printf '%s' "$$out" | grep -q 'Could not get lock'; then printf '%s\n' "$$out" >&2; \
+      echo "The package lists could not be fetched: is the package mirror in /etc/apt/sources.list* reachable?" >&2; exit 1; fi; \
     if [ $$waited -ge $(APT_LOCK_WAIT) ]; then printf '%s\n' "$$out" >&2; exit 1; fi; \
     [ $$waited -gt 0 ] || echo "Waiting for another package manager to release apt's lists (up to $(APT_LOCK_WAIT) s)..."; \
     sleep 5; waited=$$((waited + 5)); \
   done; \
-  $(APT) install -y --no-install-recommends $$missing; \
+  $(APT) install -y --no-install-recommends $$missing || { \
+    echo "Installing $$missing failed (see apt-get's words above; a package mirror" \
+         "that did not answer is named there, from /etc/apt/sources.list*)." >&2; exit 1; }; \
 }
 endef
 
@@ -64,8 +70,13 @@ deps:
 test-deps: deps
 	@$(call need,$(TEST_PKGS),make test)
 
+# $(call configure,FOLDER,OPTIONS): a folder without build.ninja has never been configured
+# whole (the last configure failed, say for want of a package), so whatever that attempt
+# left in its cache is thrown away, not trusted.
+configure = cmake $(if $(wildcard $(1)/build.ninja),,--fresh) -S . -B $(1) -G Ninja $(2)
+
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja
+	$(call configure,$(BUILD))
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -122,7 +133,7 @@ BENCH_RUNS  ?= 3
 bench: deps
 	@$(call need,$(BENCH_PKGS),make bench)
 	@locale -a | grep -qix 'cs_CZ\.cp1250' || $(SUDO) localedef -i cs_CZ -f CP1250 cs_CZ.CP1250
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	$(call configure,$(BENCH_BUILD),-DCMAKE_BUILD_TYPE=Release)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target pokrmak bench_bare_qt bench_startup bench_list bench_editor
 	python3 bench/run_bench.py $(BENCH_BUILD) --runs $(BENCH_RUNS)
 	python3 bench/run_table.py $(BENCH_BUILD) --runs $(BENCH_RUNS)
@@ -140,11 +151,11 @@ SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_af
 FUZZ_TARGETS := fuzz_list_text fuzz_list_files
 .PHONY: test-asan test-fuzz fuzz fuzz-build
 test-asan: test-deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DPOKRMAK_SANITIZE=ON
+	$(call configure,$(ASAN_BUILD),-DPOKRMAK_SANITIZE=ON)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 fuzz-build: test-deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPOKRMAK_FUZZ_RUNS=$(FUZZ_RUNS) -DPOKRMAK_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	CC=clang CXX=clang++ $(call configure,$(FUZZ_BUILD),-DPOKRMAK_FUZZ_RUNS=$(FUZZ_RUNS) -DPOKRMAK_FUZZ_SECONDS=$(FUZZ_SECONDS))
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 test-fuzz: fuzz-build
 	cd $(FUZZ_BUILD) && ctest -L fuzz --output-on-failure -j $(JOBS)
