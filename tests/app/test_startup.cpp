@@ -104,9 +104,14 @@ QString whereTheUserIs() {
     return where;
 }
 
-// Where the window sends keys: the control it gives the focus, else the window itself.
+// Where the window sends keys: the named control it gives the focus, else the window itself.
+// A message box's buttons have no names of their own; newer Qt gives its first button the
+// focus, older Qt none, and either way the keys are the box's.
 QString keysGoTo(QWidget *window) {
-    return (window->focusWidget() ? window->focusWidget() : window)->objectName();
+    QWidget *w = window->focusWidget() ? window->focusWidget() : window;
+    while (w != window && w->objectName().isEmpty())
+        w = w->parentWidget();
+    return w->objectName();
 }
 // What the desktop shows of a window: its caption as the title, exactly, and the program's
 // icon; on X also as the window manager reads them from the window's properties.

@@ -53,9 +53,10 @@ QStringList entries(const QString &folder) {
 
 const std::string NewText = "a\r\nb\r\n";
 
-// The calls a save's order and faults are read from.
+// The calls a save's order and faults are read from. fstat is a call of its own or a form
+// of newfstatat, by the C library's version: strace's %fstat class names every form.
 const char TracedCalls[] = "trace=openat,write,pwrite64,fsync,fdatasync,rename,renameat,renameat2,"
-                           "ftruncate,fallocate,flock,newfstatat,fchmod,fchown,unlink";
+                           "ftruncate,fallocate,flock,%fstat,fchmod,fchown,unlink";
 
 // What one traced save said, and the calls strace saw, one a line, fds shown with their
 // paths (-y).
@@ -376,8 +377,9 @@ class TestTextFile : public QObject {
     void failedCallOnTheNewFile_data() {
         QTest::addColumn<QString>("call");
         QTest::addColumn<bool>("asNobody");
+        // "%fstat": whichever form of fstat the C library makes (newfstatat, fstat, statx).
         for (const bool asNobody : {false, true})
-            for (const char *call : {"flock", "newfstatat", "fchown", "fchmod"})
+            for (const char *call : {"flock", "%fstat", "fchown", "fchmod"})
                 QTest::addRow("%s, %s", call, asNobody ? "nobody" : "this user")
                     << QString::fromLatin1(call) << asNobody;
     }
@@ -391,13 +393,16 @@ class TestTextFile : public QObject {
         QVERIFY(::chmod(path, 0640) == 0);
         struct stat before {};
         QVERIFY(::stat(path, &before) == 0);
-        // Which of the calls of that name is the first on the temporary file, counted by
-        // the calls: the trace has other lines too, such as a signal the save was sent.
+        // Which call is the first on the temporary file, by its name and its count among
+        // the calls of that name: the trace has other lines too, such as a signal the save
+        // was sent.
         const Traced counted =
             tracedSave(place.lists, place.trace, {"-e", "trace=" + call}, asNobody);
         QCOMPARE(counted.said, QStringLiteral("saved"));
-        const int first = find(counted.calls, "^\\d+ +" + call + "\\(\\d+<[^>]*\\.tmp-");
+        const QRegularExpression onTheNewFile("^\\d+ +(\\w+)\\(\\d+<[^>]*\\.tmp-");
+        const int first = find(counted.calls, onTheNewFile.pattern());
         QVERIFY2(first >= 0, qPrintable(counted.calls.join('\n')));
+        call = onTheNewFile.match(counted.calls[first]).captured(1);
         const QRegularExpression named("^\\d+ +" + call + "\\(");
         const int nth =
             int(std::count_if(counted.calls.begin(), counted.calls.begin() + first + 1,

@@ -60,7 +60,7 @@ class WithScreenReader(Journey):
         self.user.act(self.user.control(window, "push button", name))
 
     def run(self):
-        from screen_user import descendants, states
+        from screen_user import descendants, has_role, states
         self.said = 0
         u = self.start()
         main = u.window("Pokrmák")
@@ -70,7 +70,7 @@ class WithScreenReader(Journey):
         wizard = u.window("Průvodce vlastností pokrmáku")
         self.heard("Tento průvodce Vám pomůže nakonfigurovat vlastnosti vytvářeného pokrmáku.")
 
-        tabs = [c.name for c in descendants(wizard) if c.getRoleName() == "page tab"]
+        tabs = [c.name for c in descendants(wizard) if has_role(c, "page tab")]
         assert not tabs, f"the wizard's hidden steps are in the tree as tabs: {tabs}"
 
         self.activate(wizard, "Další")

@@ -28,6 +28,23 @@ class JourneyFailure(AssertionError):
     pass
 
 
+# Roles by AT-SPI's constants: the names libatspi gives them differ between its versions
+# (a push button is "button" in newer ones).
+ROLES = {
+    "push button": pyatspi.ROLE_PUSH_BUTTON,
+    "page tab": pyatspi.ROLE_PAGE_TAB,
+    "radio button": pyatspi.ROLE_RADIO_BUTTON,
+    "check box": pyatspi.ROLE_CHECK_BOX,
+    "label": pyatspi.ROLE_LABEL,
+    "list item": pyatspi.ROLE_LIST_ITEM,
+    "text": pyatspi.ROLE_TEXT,
+}
+
+
+def has_role(acc, *roles):
+    return acc.getRole() in [ROLES[r] for r in roles]
+
+
 def states(acc):
     return {pyatspi.stateToString(s) for s in acc.getState().getStates()}
 
@@ -82,7 +99,7 @@ def describe(acc, depth=0, deadline=None):
     flags = " ".join(f for f in ("showing", "sensitive", "focused", "checked", "active")
                      if f in st)
     shown = repr(acc.name)
-    if acc.getRoleName() == "text":
+    if has_role(acc, "text"):
         shown += f" holding {ScreenUser.text_of_entry(acc)!r}"
     lines = [f"{'  ' * depth}{acc.getRoleName()} {shown} [{flags}]"]
     for child in acc:
@@ -163,12 +180,12 @@ class ScreenUser:
 
     def controls(self, window, role, name=None):
         return [c for c in shown_descendants(window)
-                if c.getRoleName() == role and (name is None or text_of(c) == name)]
+                if has_role(c, role) and (name is None or text_of(c) == name)]
 
     def radio_buttons(self, window):
         # Qt calls a radio button outside auto-exclusive grouping a check box.
         return [c for c in shown_descendants(window)
-                if c.getRoleName() in ("radio button", "check box")]
+                if has_role(c, "radio button", "check box")]
 
     def control(self, window, role, name):
         found = self.controls(window, role, name)
@@ -191,7 +208,7 @@ class ScreenUser:
         """The shown day rows of a sheet: (caption, dish) by the line they stand on."""
         placed = []
         for lab in shown_descendants(window):
-            if lab.getRoleName() == "label":
+            if has_role(lab, "label"):
                 e = lab.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
                 placed.append((e.y, text_of(lab)))
         rows = {y: [t, ""] for y, t in placed if t.endswith(":")}
