@@ -104,12 +104,12 @@ QString whereTheUserIs() {
     return where;
 }
 
-// Where the window sends keys: the named control it gives the focus, else the window itself.
-// A message box's buttons have no names of their own; newer Qt gives its first button the
-// focus, older Qt none, and either way the keys are the box's.
+// Where the window sends keys: the control of ours it gives the focus, else the window
+// itself. A message box is made of Qt's own parts (unnamed, or named "qt_…"): older Qt
+// focuses none of them, newer Qt its button box; either way the keys are the box's.
 QString keysGoTo(QWidget *window) {
     QWidget *w = window->focusWidget() ? window->focusWidget() : window;
-    while (w != window && w->objectName().isEmpty())
+    while (w != window && (w->objectName().isEmpty() || w->objectName().startsWith("qt_")))
         w = w->parentWidget();
     return w->objectName();
 }

@@ -50,7 +50,12 @@ def check_validators(share):
           f"desktop-file-validate: {r.stdout}{r.stderr}")
     r = subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", metainfo],
                        capture_output=True, text=True)
-    check(r.returncode == 0, f"appstreamcli validate: {r.stdout}{r.stderr}")
+    # Newer AppStream warns of a missing home page. Pokrmák has none, and an address made up
+    # would be worse than none; every other warning or error counts.
+    serious = [line for line in r.stdout.splitlines()
+               if line.startswith(("W:", "E:")) and not line.endswith(": url-homepage-missing")]
+    check(r.returncode == 0 or (not serious and "url-homepage-missing" in r.stdout),
+          f"appstreamcli validate: {r.stdout}{r.stderr}")
     # An address in the metainfo must be one that exists, so none is made up.
     check("example.org" not in open(metainfo, encoding="utf-8").read(),
           "the metainfo names example.org")

@@ -221,8 +221,10 @@ class DesktopSession:
         """What Orca has said so far, each utterance with its blanks and line breaks
         collapsed to single blanks."""
         log = "".join(self._orca_said)
+        # Orca 43 writes "SPEECH OUTPUT: 'text'{'established': …", Orca 48 puts a blank
+        # before the brace.
         return [" ".join(m.split()) for m in
-                re.findall(r"SPEECH OUTPUT: '(.*?)'\{'established'", log, re.S)]
+                re.findall(r"SPEECH OUTPUT: '(.*?)' ?\{'established'", log, re.S)]
 
     def _start_openbox(self):
         # Its own configuration folder (empty: the system's defaults) and no session manager.

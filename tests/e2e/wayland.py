@@ -21,7 +21,8 @@ from desktop_session import WAIT_SECONDS  # noqa: E402
 from journey import Journey, run  # noqa: E402
 
 APP_ID = "cz.pokrmak.Pokrmak"
-REQUEST = re.compile(r"-> xdg_toplevel@(\d+)\.(set_title|set_app_id|set_parent|destroy)\((.*)\)")
+# libwayland's debug lines name an object "xdg_toplevel@12", or "xdg_toplevel#12" from 1.23 on.
+REQUEST = re.compile(r"-> xdg_toplevel[@#](\d+)\.(set_title|set_app_id|set_parent|destroy)\((.*)\)")
 
 
 def toplevels(log):
@@ -40,7 +41,7 @@ def toplevels(log):
             t = live[tid] = {"title": None, "app_id": None, "parent": None}
             made.append(t)
         if request == "set_parent":
-            p = re.match(r"xdg_toplevel@(\d+)", arg)
+            p = re.match(r"xdg_toplevel[@#](\d+)", arg)
             t["parent"] = live[p.group(1)]["title"] if p and p.group(1) in live else None
         else:
             t[request[4:]] = arg.strip('"')
