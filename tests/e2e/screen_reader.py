@@ -64,8 +64,10 @@ class WithScreenReader(Journey):
         self.said = 0
         u = self.start()
         main = u.window("Pokrmák")
-        # A person hears the focused button before pressing it; so does this test.
-        self.heard("Vytvoř pokrmák push button")
+        # A person hears the focused button before pressing it; so does this test. Its role
+        # is said as libatspi names it: "push button", or "button" in newer versions.
+        role = u.control(main, "push button", "Vytvoř pokrmák").getRoleName()
+        self.heard(f"Vytvoř pokrmák {role}")
         self.activate(main, "Vytvoř pokrmák")
         wizard = u.window("Průvodce vlastností pokrmáku")
         self.heard("Tento průvodce Vám pomůže nakonfigurovat vlastnosti vytvářeného pokrmáku.")
