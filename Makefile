@@ -34,7 +34,7 @@ BENCH_PKGS ?= gnuplot-nox locales valgrind
 # package manager holding apt's locks is waited for (APT_LOCK_WAIT seconds), and said so.
 APT_LOCK_WAIT ?= 600
 APT := DEBIAN_FRONTEND=noninteractive $$sudo apt-get -o DPkg::Lock::Timeout=$(APT_LOCK_WAIT) \
-	-o Acquire::http::Timeout=30 -o Acquire::https::Timeout=30 -o Acquire::Retries=3
+	-o Acquire::http::Timeout=30 -o Acquire::https::Timeout=30 -o Acquire::Retries=2
 define need
 missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
 [ -z "$$missing" ] || { \
@@ -59,6 +59,8 @@ missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | g
     [ $$waited -gt 0 ] || echo "Waiting for another package manager to release apt's lists (up to $(APT_LOCK_WAIT) s)..."; \
     sleep 5; waited=$$((waited + 5)); \
   done; \
+  printf '%s\n' "$$out" | grep -e '^W: Failed to fetch' -e '^E:' >&2 && \
+    echo "apt-get update could not reach a package mirror (above); what it lists may be old or missing." >&2; \
   $(APT) install -y --no-install-recommends $$missing || { \
     echo "Installing $$missing failed (see apt-get's words above; a package mirror" \
          "that did not answer is named there, from /etc/apt/sources.list*)." >&2; exit 1; }; \
