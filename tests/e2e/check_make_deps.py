@@ -91,6 +91,26 @@ def main():
         check("Installing what building and running Pokrmák needs: " + absent in r.stdout,
               f"make deps with sudo said {r.stdout!r}")
 
+        # A fresh minimal system has no compiler: the build's list names it, as Debian's
+        # build dependencies leave it implied.
+        r, _ = make("print-pkgs", False)
+        build_list = next((l.split()[1:] for l in r.stdout.splitlines() if l.startswith("build:")), [])
+        check("build-essential" in build_list, f"make print-pkgs: {r.stdout!r}")
+
+        # A build folder whose configuring failed (a cache but no build.ninja) is configured
+        # afresh, its cache not trusted; a whole one is not configured again.
+        build = os.path.join(tmp, "build")
+        os.makedirs(build)
+        with open(os.path.join(build, "CMakeCache.txt"), "w") as f:
+            f.write("CMAKE_CXX_COMPILER:FILEPATH=CMAKE_CXX_COMPILER-NOTFOUND\n")
+        r, _ = make("build", False, BUILD_PKGS=there, RUN_PKGS=there, BUILD=build, MAKEFLAGS="-n")
+        check(f"cmake --fresh -S . -B {build} -G Ninja" in [l.strip() for l in r.stdout.splitlines()],
+              f"a failed configure is not redone afresh: {r.stdout!r} {r.stderr!r}")
+        open(os.path.join(build, "build.ninja"), "w").close()
+        r, _ = make("build", False, BUILD_PKGS=there, RUN_PKGS=there, BUILD=build, MAKEFLAGS="-n")
+        check(not any(l.startswith("cmake") and " -S " in l for l in r.stdout.splitlines()),
+              f"a configured build folder is configured again: {r.stdout!r}")
+
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0
