@@ -155,126 +155,100 @@ void TJidla::FormCreate(TObject *) {
     }
 }
 
-void TJidla::Run(Handler<TJidla> handler) {
-    const Binding &b = RowOf(Bindings, handler);
-    Run(b.Category, b.Does);
-}
-
 void TJidla::Edit1Change(TObject *) {
-    Run(&TJidla::Edit1Change);
+    EntryChanged(DishCategory::Maso);
 }
 
 void TJidla::ListBox1Click(TObject *) {
-    Run(&TJidla::ListBox1Click);
+    ListClicked(DishCategory::Maso);
 }
 
 void TJidla::Button1Click(TObject *) {
-    Run(&TJidla::Button1Click);
+    InsertClicked(DishCategory::Maso);
 }
 
 void TJidla::Button2Click(TObject *) {
-    Run(&TJidla::Button2Click);
+    DeleteClicked(DishCategory::Maso);
 }
 
 void TJidla::Button7Click(TObject *) {
-    Run(&TJidla::Button7Click);
+    SaveClicked(DishCategory::Maso);
 }
 
 void TJidla::Button10Click(TObject *) {
-    Run(&TJidla::Button10Click);
+    AskBeforeClearing(DishCategory::Maso);
 }
 
 void TJidla::Button13Click(TObject *) {
-    Run(&TJidla::Button13Click);
+    SaveAndCloseClicked();
 }
 
 void TJidla::Button14Click(TObject *) {
-    Run(&TJidla::Button14Click);
+    Close();
 }
 
 void TJidla::Edit2Change(TObject *) {
-    Run(&TJidla::Edit2Change);
+    EntryChanged(DishCategory::Bezmasa);
 }
 
 void TJidla::ListBox2Click(TObject *) {
-    Run(&TJidla::ListBox2Click);
+    ListClicked(DishCategory::Bezmasa);
 }
 
 void TJidla::Button3Click(TObject *) {
-    Run(&TJidla::Button3Click);
+    InsertClicked(DishCategory::Bezmasa);
 }
 
 void TJidla::Button4Click(TObject *) {
-    Run(&TJidla::Button4Click);
+    DeleteClicked(DishCategory::Bezmasa);
 }
 
 void TJidla::Button8Click(TObject *) {
-    Run(&TJidla::Button8Click);
+    SaveClicked(DishCategory::Bezmasa);
 }
 
 void TJidla::Button11Click(TObject *) {
-    Run(&TJidla::Button11Click);
+    AskBeforeClearing(DishCategory::Bezmasa);
 }
 
 void TJidla::Button15Click(TObject *) {
-    Run(&TJidla::Button15Click);
+    SaveAndCloseClicked();
 }
 
 void TJidla::Button16Click(TObject *) {
-    Run(&TJidla::Button16Click);
+    Close();
 }
 
 void TJidla::Edit3Change(TObject *) {
-    Run(&TJidla::Edit3Change);
+    EntryChanged(DishCategory::Sladka);
 }
 
 void TJidla::ListBox3Click(TObject *) {
-    Run(&TJidla::ListBox3Click);
+    ListClicked(DishCategory::Sladka);
 }
 
 void TJidla::Button5Click(TObject *) {
-    Run(&TJidla::Button5Click);
+    InsertClicked(DishCategory::Sladka);
 }
 
 void TJidla::Button6Click(TObject *) {
-    Run(&TJidla::Button6Click);
+    DeleteClicked(DishCategory::Sladka);
 }
 
 void TJidla::Button9Click(TObject *) {
-    Run(&TJidla::Button9Click);
+    SaveClicked(DishCategory::Sladka);
 }
 
 void TJidla::Button12Click(TObject *) {
-    Run(&TJidla::Button12Click);
+    AskBeforeClearing(DishCategory::Sladka);
 }
 
 void TJidla::Button17Click(TObject *) {
-    Run(&TJidla::Button17Click);
+    SaveAndCloseClicked();
 }
 
 void TJidla::Button18Click(TObject *) {
-    Run(&TJidla::Button18Click);
-}
-
-void TJidla::Run(DishCategory c, Role role) {
-    switch (role) {
-    case Role::Entry:
-        return EntryChanged(c);
-    case Role::List:
-        return ListClicked(c);
-    case Role::Insert:
-        return InsertClicked(c);
-    case Role::Delete:
-        return DeleteClicked(c);
-    case Role::Save:
-        return SaveClicked(c);
-    case Role::ClearAll:
-        return AskBeforeClearing(c);
-    case Role::SaveAndClose:
-        return SaveAndCloseClicked();
-    case Role::Close:
-        return Close();
-    }
+    Close();
 }
 
 void TJidla::EntryChanged(DishCategory c) {

@@ -64,9 +64,6 @@ class TJidla : public TForm {
     static const FormLayout<TJidla> Layout;
 
   private:
-    // Runs the role of the handler's row on the row's tab.
-    void Run(Handler<TJidla> handler);
-    void Run(DishCategory category, Role role);
     void EntryChanged(DishCategory category);
     void ListClicked(DishCategory category);
     void InsertClicked(DishCategory category);

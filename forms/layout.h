@@ -53,15 +53,6 @@ enum class TBorderStyle;
 
 template <class F> using Handler = void (F::*)(TObject *Sender);
 
-// The row of a table of controls whose Runs is the handler: a handler written out in full
-// finds there what it does. A handler in no row is a fault of the table.
-template <class Rows, class F> const auto &RowOf(const Rows &rows, Handler<F> handler) {
-    for (const auto &row : rows)
-        if (row.Runs == handler)
-            return row;
-    throw EInvalidOperation("No control runs this handler"_cp);
-}
-
 // One entry of a description: a control (with the controls inside it) or a family of them.
 template <class F> struct ControlEntry {
     using Form = F;

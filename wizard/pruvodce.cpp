@@ -240,91 +240,86 @@ void TPruvodce::Edit2Change(TObject *) {
     Listek->SetValidTo(Edit2->Text());
 }
 
-void TPruvodce::DrawFor(Handler<TPruvodce> handler) {
-    const KindButton &b = RowOf(KindButtonRows, handler);
-    Draw(b.Day, b.Kind);
-}
-
 void TPruvodce::RadioButton3Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton3Click);
+    Draw(Weekday::Po, DishCategory::Maso);
 }
 
 void TPruvodce::RadioButton4Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton4Click);
+    Draw(Weekday::Po, DishCategory::Bezmasa);
 }
 
 void TPruvodce::RadioButton5Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton5Click);
+    Draw(Weekday::Po, DishCategory::Sladka);
 }
 
 void TPruvodce::RadioButton6Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton6Click);
+    Draw(Weekday::Ut, DishCategory::Maso);
 }
 
 void TPruvodce::RadioButton7Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton7Click);
+    Draw(Weekday::Ut, DishCategory::Bezmasa);
 }
 
 void TPruvodce::RadioButton8Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton8Click);
+    Draw(Weekday::Ut, DishCategory::Sladka);
 }
 
 void TPruvodce::RadioButton9Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton9Click);
+    Draw(Weekday::St, DishCategory::Maso);
 }
 
 void TPruvodce::RadioButton10Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton10Click);
+    Draw(Weekday::St, DishCategory::Bezmasa);
 }
 
 void TPruvodce::RadioButton11Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton11Click);
+    Draw(Weekday::St, DishCategory::Sladka);
 }
 
 void TPruvodce::RadioButton12Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton12Click);
+    Draw(Weekday::Ct, DishCategory::Maso);
 }
 
 void TPruvodce::RadioButton13Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton13Click);
+    Draw(Weekday::Ct, DishCategory::Bezmasa);
 }
 
 void TPruvodce::RadioButton14Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton14Click);
+    Draw(Weekday::Ct, DishCategory::Sladka);
 }
 
 void TPruvodce::RadioButton15Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton15Click);
+    Draw(Weekday::Pa, DishCategory::Maso);
 }
 
 void TPruvodce::RadioButton16Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton16Click);
+    Draw(Weekday::Pa, DishCategory::Bezmasa);
 }
 
 void TPruvodce::RadioButton17Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton17Click);
+    Draw(Weekday::Pa, DishCategory::Sladka);
 }
 
 void TPruvodce::RadioButton18Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton18Click);
+    Draw(Weekday::So, DishCategory::Maso);
 }
 
 void TPruvodce::RadioButton19Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton19Click);
+    Draw(Weekday::So, DishCategory::Bezmasa);
 }
 
 void TPruvodce::RadioButton20Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton20Click);
+    Draw(Weekday::So, DishCategory::Sladka);
 }
 
 void TPruvodce::RadioButton21Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton21Click);
+    Draw(Weekday::Ne, DishCategory::Maso);
 }
 
 void TPruvodce::RadioButton22Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton22Click);
+    Draw(Weekday::Ne, DishCategory::Bezmasa);
 }
 
 void TPruvodce::RadioButton23Click(TObject *) {
-    DrawFor(&TPruvodce::RadioButton23Click);
+    Draw(Weekday::Ne, DishCategory::Sladka);
 }

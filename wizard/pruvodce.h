@@ -40,7 +40,7 @@ class TPruvodce : public TForm {
     void Edit1Change(TObject *Sender);
     void Edit2Change(TObject *Sender);
     // The kind buttons' handlers, each bound to its button by its row of the table in
-    // pruvodce.cpp: a click draws the row's kind of dish for the row's day.
+    // pruvodce.cpp: a click draws its kind of dish for its day.
     void RadioButton3Click(TObject *Sender);
     void RadioButton4Click(TObject *Sender);
     void RadioButton5Click(TObject *Sender);
@@ -66,9 +66,6 @@ class TPruvodce : public TForm {
     static const FormLayout<TPruvodce> Layout;
 
   private:
-    // Runs the draw of the handler's kind button.
-    void DrawFor(Handler<TPruvodce> handler);
-
     // Page Krok_2's families: a box per day, and a label per kind of dish naming its row of
     // kind buttons.
     struct DayBox {
