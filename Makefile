@@ -24,7 +24,7 @@ control_field = $(filter-out debhelper-compat,$(shell awk -v f='$(1):' '/^[^ ]/ 
 BUILD_PKGS ?= build-essential $(call control_field,Build-Depends)
 RUN_PKGS   ?= $(call control_field,Depends)
 TEST_PKGS  ?= $(strip $(shell sed -e 's/\#.*//' deps.txt))
-DEB_PKGS   ?= debhelper dpkg-dev lintian
+DEB_PKGS   ?= debhelper dpkg-dev lintian appstream
 BENCH_PKGS ?= gnuplot-nox locales valgrind
 
 # $(call need,PACKAGES,WHAT FOR) installs those of PACKAGES that are missing, through
@@ -119,7 +119,17 @@ deb: deps
 	  -e 's/^Maintainer: .*/Maintainer: $$ENV{M}/; s/^ -- .*?>(  .*)$$/ -- $$ENV{M}$$1/' \
 	  debian/control debian/changelog
 	cd $(DEB_DIR)/src && dpkg-buildpackage -b -us -uc
-	lintian --fail-on error,warning --display-info $(DEB_DIR)/*.changes
+	@# AppStream 1.0 (Debian 13) warns that the metainfo names no home page, and newer lintian
+	@# reports that as the tag below (older lintian knows no such tag). Pokrmák has no home
+	@# page, and one made up would be worse; the tag is let pass only while that is all
+	@# AppStream says.
+	tag=appstream-metadata-validation-failed; suppress=; \
+	if lintian-explain-tags $$tag >/dev/null 2>&1; then \
+	  said=$$(appstreamcli validate-tree --no-net $(DEB_DIR)/src/debian/pokrmak 2>&1 | grep -E '^ *[EW]:'); \
+	  if [ "$$(echo "$$said" | sed 's/^ *//')" = "W: cz.pokrmak.Pokrmak:~: url-homepage-missing" ]; then \
+	    suppress="--suppress-tags $$tag"; fi; \
+	fi; \
+	lintian --fail-on error,warning --display-info $$suppress $(DEB_DIR)/*.changes
 	@ls $(DEB_DIR)/*.deb
 
 clean:
