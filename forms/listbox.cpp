@@ -3,6 +3,8 @@
 
 #include "qtbridge.h"
 
+#include "core/parallel.h"
+
 #include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QAccessible>
@@ -19,12 +21,131 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
+#include <new>
+#include <string>
+#include <vector>
 
 namespace forms_listbox {
 
 // More than the widest list row can show of a name; the name itself stays whole.
 constexpr std::size_t ShownCharacters = 1024;
+
+// A text that names start with, compared as QString::startsWith compares the text the view
+// shows for a name: character by character, each case-folded unless case counts. Each byte
+// shows as one character (forms::toQt), so the bytes are compared through a table of
+// those characters and no name is converted.
+class PrefixOfBytes {
+  public:
+    PrefixOfBytes(const QString &text, bool caseSensitive) {
+        static const ByteChars chars;
+        const char16_t *key = caseSensitive ? chars.shown : chars.folded;
+        wanted_.reserve(std::size_t(text.size()));
+        for (const QChar c : text)
+            wanted_.push_back(caseSensitive ? c.unicode() : c.toCaseFolded().unicode());
+        for (int b = 0; b < 256; ++b) {
+            key_[b] = key[b];
+            if (!wanted_.empty() && key[b] == wanted_[0])
+                firstBytes_.push_back(static_cast<unsigned char>(b));
+            secondKey_[b] = wanted_.size() < 2 || key[b] == wanted_[1];
+        }
+    }
+    // The bytes a name that starts with this text can start with.
+    const std::vector<unsigned char> &firstBytes() const { return firstBytes_; }
+    // Whether a name whose second byte is `byte` (0 past its end) may start with this text.
+    bool maySecond(unsigned char byte) const { return secondKey_[byte]; }
+    // Whether the text the view shows for `name` starts with this text.
+    bool startsOf(std::string_view name) const {
+        const std::size_t n = wanted_.size();
+        if (n > name.size() || n > ShownCharacters)
+            return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (key_[static_cast<unsigned char>(name[i])] != wanted_[i])
+                return false;
+        return true;
+    }
+
+  private:
+    struct ByteChars {
+        char16_t shown[256], folded[256];
+        ByteChars() {
+            for (int b = 0; b < 256; ++b) {
+                const char byte = char(b);
+                shown[b] = forms::toQt(std::string_view(&byte, 1)).at(0).unicode();
+                folded[b] = QChar(shown[b]).toCaseFolded().unicode();
+            }
+        }
+    };
+    std::u16string wanted_;
+    char16_t key_[256];
+    std::vector<unsigned char> firstBytes_;
+    bool secondKey_[256];
+};
+
+// The first and the second byte of every name, in list order (0 past a name's end). A
+// search of a long list reads these one after the other, at memchr's speed, rather than
+// every name wherever it lies in memory; made at the first search and kept up with every
+// change of the list.
+class NameHeads {
+  public:
+    void make(const TSortedStrings &list) {
+        if (made_)
+            return;
+        const int n = list.Count();
+        first_.resize(std::size_t(n));
+        second_.resize(std::size_t(n));
+        // The names lie apart in memory: a name's bytes are asked for well before they
+        // are read, and a long list is read on every core.
+        constexpr int Part = 1 << 16, Ahead = 32;
+        const int parts = (n + Part - 1) / Part;
+        parallel::For(std::size_t(parts), parallel::UsableCores(), [&](std::size_t p) {
+            const int from = int(p) * Part, to = std::min(n, from + Part);
+            for (int row = from; row < to; ++row) {
+                if (row + Ahead < to)
+                    __builtin_prefetch(list.Name(row + Ahead).data());
+                set(std::size_t(row), list.Name(row));
+            }
+        });
+        made_ = true;
+    }
+    int rows() const { return made_ ? int(first_.size()) : 0; }
+    // The first row in from .. to-1 whose name starts with `byte`, or `to`.
+    int find(unsigned char byte, int from, int to) const {
+        if (from >= to)
+            return to;
+        const void *at = std::memchr(first_.data() + from, byte, std::size_t(to - from));
+        return at ? int(static_cast<const unsigned char *>(at) - first_.data()) : to;
+    }
+    unsigned char second(int row) const { return second_[std::size_t(row)]; }
+
+    void inserted(const TSortedStrings &list, int row) {
+        if (!made_)
+            return;
+        first_.insert(first_.begin() + row, 0);
+        second_.insert(second_.begin() + row, 0);
+        set(std::size_t(row), list.Name(row));
+    }
+    void removed(int row) {
+        if (!made_)
+            return;
+        first_.erase(first_.begin() + row);
+        second_.erase(second_.begin() + row);
+    }
+    void forget() {
+        made_ = false;
+        first_ = {};
+        second_ = {};
+    }
+
+  private:
+    void set(std::size_t row, std::string_view name) {
+        first_[row] = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+        second_[row] = name.size() < 2 ? 0 : static_cast<unsigned char>(name[1]);
+    }
+    std::vector<unsigned char> first_, second_;
+    bool made_ = false;
+};
 
 // Shows the list's names as they stand; the list tells it of every change. The row count
 // it reports moves only between the begin and end calls, as Qt's views expect, although
@@ -46,6 +167,7 @@ class NamesModel : public QAbstractListModel {
         list_->SetObserver(nullptr);
         list_ = nullptr;
         rows_ = 0;
+        heads_.forget();
         endResetModel();
     }
 
@@ -83,16 +205,60 @@ class NamesModel : public QAbstractListModel {
                                : Qt::NoItemFlags;
     }
 
+    // Qt's own search (a letter typed in the view looks for the next name that starts with
+    // it) asks for every row's text: a million conversions for one key. Names that start
+    // with a text are found from their bytes instead, with the same answer.
+    QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                          Qt::MatchFlags flags) const override {
+        if (!list_ || pending_ != Pending::None || role != Qt::DisplayRole ||
+            (flags & Qt::MatchTypeMask) != Qt::MatchStartsWith ||
+            value.typeId() != QMetaType::QString || !start.isValid() || start.model() != this ||
+            value.toString().isEmpty())
+            return QAbstractListModel::match(start, role, value, hits, flags);
+        const PrefixOfBytes prefix(value.toString(), flags.testFlag(Qt::MatchCaseSensitive));
+        try {
+            heads_.make(*list_);
+        } catch (const std::bad_alloc &) { // Qt must never see an exception
+            heads_.forget();
+            return QAbstractListModel::match(start, role, value, hits, flags);
+        }
+        QModelIndexList found;
+        const int rows = std::min(rows_, heads_.rows());
+        // From `from` on, the next row that starts with one of the first bytes, each found
+        // by itself; the nearest is read whole.
+        auto scan = [&](int from, int to) {
+            const std::vector<unsigned char> &firsts = prefix.firstBytes();
+            std::vector<int> next(firsts.size());
+            for (std::size_t i = 0; i < firsts.size(); ++i)
+                next[i] = heads_.find(firsts[i], from, to);
+            while (hits < 0 || found.size() < hits) {
+                const auto nearest = std::min_element(next.begin(), next.end());
+                if (nearest == next.end() || *nearest >= to)
+                    return;
+                const int row = *nearest;
+                if (prefix.maySecond(heads_.second(row)) && prefix.startsOf(list_->Name(row)))
+                    found.append(index(row));
+                *nearest = heads_.find(firsts[std::size_t(nearest - next.begin())], row + 1, to);
+            }
+        };
+        scan(start.row(), rows);
+        if (flags.testFlag(Qt::MatchWrap))
+            scan(0, std::min(start.row(), rows));
+        return found;
+    }
+
   private:
     struct Observer : TStringsObserver {
         NamesModel *model;
         explicit Observer(NamesModel *m) : model(m) {}
         void StringsReset() override {
+            model->heads_.forget();
             model->beginResetModel();
             model->rows_ = model->list_->Count();
             model->endResetModel();
         }
         void StringInserted(int index) override {
+            model->keepHeads([&] { model->heads_.inserted(*model->list_, index); });
             model->pending_ = Pending::Insert;
             model->pendingAt_ = index;
             model->beginInsertRows({}, index, index);
@@ -101,6 +267,7 @@ class NamesModel : public QAbstractListModel {
             model->endInsertRows();
         }
         void StringRemoved(int index) override {
+            model->keepHeads([&] { model->heads_.removed(index); });
             model->pending_ = Pending::Remove;
             model->pendingAt_ = index;
             model->beginRemoveRows({}, index, index);
@@ -110,8 +277,18 @@ class NamesModel : public QAbstractListModel {
         }
     };
 
+    // The heads follow a change, or are made again at the next search when memory is short.
+    template <class Change> void keepHeads(Change change) {
+        try {
+            change();
+        } catch (const std::bad_alloc &) {
+            heads_.forget();
+        }
+    }
+
     enum class Pending { None, Insert, Remove };
     TSortedStrings *list_;
+    mutable NameHeads heads_;
     int rows_;
     Pending pending_ = Pending::None;
     int pendingAt_ = 0;

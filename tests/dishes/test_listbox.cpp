@@ -313,6 +313,14 @@ class TestListBox : public QObject {
             QVERIFY2(box->ItemIndex() >= 0, s.typed);
             QCOMPARE(row(box->ItemIndex()).data().toString(), QString::fromUtf8(s.selected));
         }
+        // It finds names put in and misses names taken out since the last search.
+        box->Items()->Add("cizrna");
+        typeSearch("ciz");
+        QCOMPARE(row(box->ItemIndex()).data().toString(), QString("cizrna"));
+        box->Items()->Delete(box->ItemIndex() + 3);
+        QCOMPARE(shown().mid(8, 2), QStringList({"čaj", "houby"}));
+        typeSearch("h");
+        QCOMPARE(row(box->ItemIndex()).data().toString(), QString("houby"));
 
         // Every byte as a name against every character it could be typed as, alone and
         // after a letter: the model finds what Qt's own search of the names' texts finds.
