@@ -154,17 +154,17 @@ class NamesModel : public QAbstractListModel {
   public:
     explicit NamesModel(TSortedStrings *list, QObject *parent)
         : QAbstractListModel(parent), list_(list), rows_(list->Count()) {
-        list_->SetObserver(&observer_);
+        list_->AddObserver(&observer_);
     }
     ~NamesModel() override {
         if (list_)
-            list_->SetObserver(nullptr);
+            list_->RemoveObserver(&observer_);
     }
 
     // The list goes away before the view does.
     void Detach() {
         beginResetModel();
-        list_->SetObserver(nullptr);
+        list_->RemoveObserver(&observer_);
         list_ = nullptr;
         rows_ = 0;
         heads_.forget();
