@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QStringListModel>
+#include <QStyleHints>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +47,7 @@ struct Typist {
     // then waited for.
     void next(QAbstractItemView *view) {
         // A new search each key: the interval is nothing, and a clear millisecond passes.
-        QApplication::setKeyboardInputInterval(0);
+        QGuiApplication::styleHints()->setKeyboardInputInterval(0);
         while (sinceKey.isValid() && sinceKey.elapsed() < 2) {
         }
         const QString key = Letters.mid(qsizetype(keys.size()), 1);

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -78,7 +79,7 @@ QPoint rowCentre(int row) {
 // them: the search's time limit is set to nothing for the first key, which comes a clear
 // millisecond after the last one, and to forever for the others.
 void typeSearch(const QString &text) {
-    const int interval = QApplication::keyboardInputInterval();
+    const int interval = QGuiApplication::styleHints()->keyboardInputInterval();
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (i == 0) {
             QElapsedTimer pause;
@@ -86,7 +87,7 @@ void typeSearch(const QString &text) {
             while (pause.elapsed() < 2)
                 QTest::qSleep(1);
         }
-        QApplication::setKeyboardInputInterval(i == 0 ? 0 : INT_MAX);
+        QGuiApplication::styleHints()->setKeyboardInputInterval(i == 0 ? 0 : INT_MAX);
         const QString key = text.mid(i, 1);
         const int code = key.toUpper().at(0).unicode();
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, key);
@@ -94,7 +95,7 @@ void typeSearch(const QString &text) {
         QApplication::sendEvent(view(), &press);
         QApplication::sendEvent(view(), &release);
     }
-    QApplication::setKeyboardInputInterval(interval);
+    QGuiApplication::styleHints()->setKeyboardInputInterval(interval);
 }
 } // namespace
 
