@@ -146,7 +146,7 @@ bench: deps
 	@$(call need,$(BENCH_PKGS),make bench)
 	@locale -a | grep -qix 'cs_CZ\.cp1250' || $(SUDO) localedef -i cs_CZ -f CP1250 cs_CZ.CP1250
 	$(call configure,$(BENCH_BUILD),-DCMAKE_BUILD_TYPE=Release)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target pokrmak bench_bare_qt bench_startup bench_list bench_editor
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target pokrmak bench_bare_qt bench_startup bench_list bench_editor bench_typing
 	python3 bench/run_bench.py $(BENCH_BUILD) --runs $(BENCH_RUNS)
 	python3 bench/run_table.py $(BENCH_BUILD) --runs $(BENCH_RUNS)
 

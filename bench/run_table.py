@@ -102,6 +102,23 @@ def measure_setting(build, data, samples, runs, pin):
         fg.samples = fg.samples[-runs:]
         f[k] = fg
 
+    # A letter typed into the editor's list of 1M names, against the same on the sample
+    # lists and in a plain QListView of a QStringListModel of the same names; each run types
+    # the same letters, and its slowest key is the first, which reads the names' heads.
+    first_key = fig("typing_first")
+
+    def typing(folder, mode):
+        def go():
+            x = checked(run([str(h / "bench_typing"), mode], cwd=folder, env=qt), "bench_typing")
+            if folder == three and mode == "list":
+                first_key.add(x.value("max_ms"))
+            return x.value("key_ms")
+        return go
+    measure(runs, [(fig("typing_big"), typing(three, "list")),
+                   (fig("typing_samples"), typing(samples, "list")),
+                   (fig("typing_plain"), typing(three, "plain"))])
+    first_key.samples = first_key.samples[-runs:]
+
     # Load and sort per shape, against one thread of ICU keys and std::stable_sort.
     for shape in SHAPES:
         path = files[shape]
@@ -234,6 +251,15 @@ def rows(f):
         ("the same in instructions (callgrind)",
          f"{f['startup_ir'].text()} vs {f['bare_text_ir'].text()}",
          ratio(f["startup_ir"], f["bare_text_ir"]), 1.10),
+        ("typing a letter in a 1M-name list, key to repaint (median of the keys), ms",
+         f"{f['typing_big'].text()}; a plain QListView + QStringListModel of the same names "
+         f"{f['typing_plain'].text()}", f["typing_big"].median, 16.0),
+        ("typing a letter, 1M ÷ the sample lists", f"{f['typing_samples'].text()} on the samples",
+         ratio(f["typing_big"], f["typing_samples"]), 1.5),
+        ("typing a letter, 1M ÷ the plain QListView + QStringListModel of the same names",
+         f"{f['typing_plain'].text()}", ratio(f["typing_big"], f["typing_plain"]), None),
+        ("the first letter typed after opening (it reads the first bytes of every name), ms",
+         f["typing_first"].text(), f["typing_first"].median, 16.0),
     ]
     return out
 

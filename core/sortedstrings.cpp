@@ -237,16 +237,30 @@ void TSortedStrings::changed(void (TStringsObserver::*what)(int), int index) {
     edited_ = true;
     if (updateCount_ > 0)
         changedInUpdate_ = true;
-    else if (observer_)
-        (observer_->*what)(index);
+    else
+        tell([&](TStringsObserver *o) { (o->*what)(index); });
 }
 
 void TSortedStrings::reset() {
     edited_ = true;
     if (updateCount_ > 0)
         changedInUpdate_ = true;
-    else if (observer_)
-        observer_->StringsReset();
+    else
+        tell([](TStringsObserver *o) { o->StringsReset(); });
+}
+
+void TSortedStrings::AddObserver(TStringsObserver *observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void TSortedStrings::RemoveObserver(TStringsObserver *observer) {
+    std::erase(observers_, observer);
+}
+
+template <class Tell> void TSortedStrings::tell(Tell tellOne) {
+    for (TStringsObserver *o : observers_)
+        tellOne(o);
 }
 
 void TSortedStrings::BeginUpdate() {
@@ -257,8 +271,7 @@ void TSortedStrings::EndUpdate() {
     if (updateCount_ == 0 || --updateCount_ > 0 || !changedInUpdate_)
         return;
     changedInUpdate_ = false;
-    if (observer_)
-        observer_->StringsReset();
+    tell([](TStringsObserver *o) { o->StringsReset(); });
 }
 
 // Everything that can fail is allocated before the list is touched, so a failed insertion

@@ -14,8 +14,9 @@
 #include <string_view>
 #include <vector>
 
-// Told of every change, after it happened. Inside BeginUpdate/EndUpdate nothing is told
-// item by item; the outermost EndUpdate tells one StringsReset if anything changed.
+// Told of every change, after it happened, in the order the observers were added. Inside
+// BeginUpdate/EndUpdate nothing is told item by item; the outermost EndUpdate tells one
+// StringsReset if anything changed.
 class TStringsObserver {
   public:
     virtual ~TStringsObserver() = default;
@@ -64,7 +65,11 @@ class TSortedStrings : public TStrings {
     // EListError as Strings outside 0 .. Count()-1.
     std::string_view Name(int Index) const;
 
-    void SetObserver(TStringsObserver *observer) { observer_ = observer; }
+    // Any number may listen (the list box's view, a label that shows the count); each is
+    // removed before it goes, and none is added or removed while observers are being told.
+    // Adding one twice adds it once.
+    void AddObserver(TStringsObserver *observer);
+    void RemoveObserver(TStringsObserver *observer);
 
     // The most names the list takes; by default as many as memory allows.
     void SetCapacityLimit(int limit) { capacityLimit_ = limit < 0 ? 0 : limit; }
@@ -86,6 +91,7 @@ class TSortedStrings : public TStrings {
     void compactIfWasteful();
     void changed(void (TStringsObserver::*what)(int), int index);
     void reset();
+    template <class Tell> void tell(Tell tellOne);
 
     std::shared_ptr<Names> names_;
     AnsiString notReadWhole_; // the file whose load failed while it was there
@@ -95,7 +101,7 @@ class TSortedStrings : public TStrings {
     mutable textfile::FileStamp stamp_;
     mutable bool edited_ = false;
     int capacityLimit_ = INT32_MAX;
-    TStringsObserver *observer_ = nullptr;
+    std::vector<TStringsObserver *> observers_;
     int updateCount_ = 0;
     bool changedInUpdate_ = false;
 };

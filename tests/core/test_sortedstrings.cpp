@@ -97,7 +97,7 @@ class TestSortedStrings : public QObject {
         list.Add("a");
         list.Add("b");
         Recorder view;
-        list.SetObserver(&view);
+        list.AddObserver(&view);
         try {
             list.Strings(index);
             QFAIL("no error");
@@ -116,7 +116,7 @@ class TestSortedStrings : public QObject {
         list.Add("b");
         list.Add("a");
         Recorder view;
-        list.SetObserver(&view);
+        list.AddObserver(&view);
         try {
             list.Add("c");
             QFAIL("no error");
@@ -199,11 +199,11 @@ class TestSortedStrings : public QObject {
     }
 
     // Outside an update every change is told as it happens; inside, nested or not, one
-    // reset at the outermost end, and only if something changed.
+    // reset at the outermost end, and only if something changed; to every observer.
     void observer() {
         TSortedStrings list;
         Recorder view;
-        list.SetObserver(&view);
+        list.AddObserver(&view);
         list.Add("b");
         list.Add("a");
         list.Delete(1);
@@ -233,6 +233,18 @@ class TestSortedStrings : public QObject {
         list.SetText("c\r\nb\r\na\r\n");
         QCOMPARE(view.events, std::vector<std::string>{"reset"});
         QCOMPARE(names(list), (std::vector<std::string>{"a", "b", "c"}));
+
+        // Every observer hears every change once, until it is removed.
+        Recorder label;
+        list.AddObserver(&label);
+        list.AddObserver(&label);
+        view.events.clear();
+        list.Add("d");
+        list.RemoveObserver(&view);
+        list.Delete(0);
+        QCOMPARE(view.events, std::vector<std::string>{"insert 3"});
+        QCOMPARE(label.events, (std::vector<std::string>{"insert 3", "remove 0"}));
+        list.RemoveObserver(&label);
     }
 
     // Lists loaded from the same bytes share one copy of the names; whichever changes is
@@ -301,7 +313,7 @@ class TestSortedStrings : public QObject {
 
         TSortedStrings list;
         Recorder view;
-        list.SetObserver(&view);
+        list.AddObserver(&view);
         try {
             list.LoadFromFile("big.txt");
             QVERIFY(shape != "zero byte");
@@ -352,7 +364,7 @@ class TestSortedStrings : public QObject {
         QVERIFY2(first.Name(0).data() == second.Name(0).data(), "the loads were not shared");
 
         Recorder view;
-        second.SetObserver(&view);
+        second.AddObserver(&view);
         if (change == "add")
             second.Add("nový");
         else if (change == "delete")

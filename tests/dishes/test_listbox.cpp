@@ -10,10 +10,16 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <climits>
+#include <set>
 
 namespace {
 class TBoxForm : public TForm {
@@ -66,6 +72,30 @@ AnsiString numbered(int count) {
 // The centre of a row, in the view's viewport.
 QPoint rowCentre(int row) {
     return view()->visualRect(view()->model()->index(row, 0)).center();
+}
+
+// Types `text` into the view as the keyboard does, one character a key. The first key
+// starts a new search and the others add to it, however long the machine takes between
+// them: the search's time limit is set to nothing for the first key, which comes a clear
+// millisecond after the last one, and to forever for the others.
+void typeSearch(const QString &text) {
+    const int interval = QGuiApplication::styleHints()->keyboardInputInterval();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i == 0) {
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 2)
+                QTest::qSleep(1);
+        }
+        QGuiApplication::styleHints()->setKeyboardInputInterval(i == 0 ? 0 : INT_MAX);
+        const QString key = text.mid(i, 1);
+        const int code = key.toUpper().at(0).unicode();
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, key);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, key);
+        QApplication::sendEvent(view(), &press);
+        QApplication::sendEvent(view(), &release);
+    }
+    QGuiApplication::styleHints()->setKeyboardInputInterval(interval);
 }
 } // namespace
 
@@ -243,6 +273,89 @@ class TestListBox : public QObject {
         box->Items()->SetText(numbered(100));
         QVERIFY(!list->child(0)->state().invisible);
         QVERIFY(list->child(99)->state().invisible);
+    }
+
+    // Typing in the list moves to the next name that starts with what was typed, from the
+    // row after the current one round to the top: letters with and without their accents
+    // differ, case does not, "ch" is two letters, and the same letter again goes on to the
+    // next name with it. Nothing found leaves the selection where it was.
+    void typingFindsTheNextNameWithThePrefix() {
+        TListBox *box = BoxForm->ListBox1;
+        box->Items()->SetText("avokádo\nAnčovičky\nánýzové rohlíčky\nÁbelův koláč\ncukr\n"
+                              "Cibule\nčaj\nČočka\nchleba\nChřest\nhrách\nhouby\nzelí\n"_cp +
+                              AnsiString("a\x81z"));
+        const struct {
+            const char *typed, *selected;
+        } steps[] = {
+            {"a", "Ančovičky"},
+            {"a", "avokádo"},
+            {"a", "a\uFFFDz"}, // a byte the code page lacks shows as U+FFFD
+            {"a", "Ančovičky"}, // round to the top
+            {"A", "avokádo"},
+            {"Á", "Ábelův koláč"}, // not "a"
+            {"á", "ánýzové rohlíčky"},
+            {"c", "Cibule"},
+            {"ch", "chleba"}, // "c" goes on to "cukr", "ch" from there
+            {"CH", "Chřest"},
+            {"č", "čaj"},
+            {"Č", "Čočka"},
+            {"cu", "cukr"}, // "c" to "chleba", "cu" round to the top
+            {"x", "cukr"}, // nothing found
+            {"chř", "Chřest"},
+            {"cc", "Cibule"}, // "cc", from the row after "Cibule", is nowhere
+            {"avokádo", "avokádo"},
+            {"avokádoo", "avokádo"},
+            {"a\uFFFD", "a\uFFFDz"},
+            {"žel", "a\uFFFDz"}, // not "z"
+            {"ZEL", "zelí"},
+        };
+        for (const auto &s : steps) {
+            typeSearch(QString::fromUtf8(s.typed));
+            QVERIFY2(box->ItemIndex() >= 0, s.typed);
+            QCOMPARE(row(box->ItemIndex()).data().toString(), QString::fromUtf8(s.selected));
+        }
+        // It finds names put in and misses names taken out since the last search.
+        box->Items()->Add("cizrna");
+        typeSearch("ciz");
+        QCOMPARE(row(box->ItemIndex()).data().toString(), QString("cizrna"));
+        box->Items()->Delete(box->ItemIndex() + 3);
+        QCOMPARE(shown().mid(8, 2), QStringList({"čaj", "houby"}));
+        typeSearch("h");
+        QCOMPARE(row(box->ItemIndex()).data().toString(), QString("houby"));
+
+        // Every byte as a name against every character it could be typed as, alone and
+        // after a letter: the model finds what Qt's own search of the names' texts finds.
+        AnsiString all;
+        for (int b = 1; b < 256; ++b)
+            if (b != '\r' && b != '\n')
+                all += AnsiString(1, char(b)) + "\n" + AnsiString{'k', char(b)} + "\n";
+        box->Items()->SetText(all);
+        QAbstractItemModel *m = view()->model();
+        std::set<char16_t> typed = {0x017F, 0x212A, 0x03BC, 0x1E9E, 0xFFFD, 0xD83D, 0x0000};
+        for (int i = 0; i < m->rowCount(); ++i)
+            for (QChar c : m->index(i, 0).data().toString())
+                typed.insert({c.unicode(), c.toUpper().unicode(), c.toLower().unicode(),
+                              c.toCaseFolded().unicode()});
+        for (const char16_t c : typed)
+            for (const QString &prefix : {QString(QChar(c)), QString("K") + QChar(c)})
+                for (const int from : {0, m->rowCount() / 2})
+                    for (const Qt::MatchFlags flags :
+                         {Qt::MatchStartsWith | Qt::MatchWrap,
+                          Qt::MatchStartsWith | Qt::MatchCaseSensitive}) {
+                        const QModelIndex start = m->index(from, 0);
+                        const QModelIndexList fast =
+                            m->match(start, Qt::DisplayRole, prefix, 1, flags);
+                        const QModelIndexList qt =
+                            m->QAbstractItemModel::match(start, Qt::DisplayRole, prefix, 1, flags);
+                        if (fast != qt)
+                            QFAIL(
+                                qPrintable(QString("\"%1\" (U+%2) from row %3: row %4, Qt finds %5")
+                                               .arg(prefix)
+                                               .arg(uint(c), 4, 16, QChar('0'))
+                                               .arg(from)
+                                               .arg(fast.value(0).row())
+                                               .arg(qt.value(0).row())));
+                    }
     }
 
     // OnClick comes from the mouse and the keyboard only; a removed or cleared selection

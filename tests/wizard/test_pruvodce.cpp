@@ -433,7 +433,7 @@ class TestPruvodce : public QObject {
         QVERIFY(openWizard(user, lists));
         user.act([] {
             failing.armed = true;
-            Jidla->List(DishCategory::Maso)->Items()->SetObserver(&failing);
+            Jidla->List(DishCategory::Maso)->Items()->AddObserver(&failing);
         });
         user.click("Button1").click("Button1").click(kindButton(0, 0));
         user.on(Failure, "Out of memory.").press("OK");
