@@ -4,8 +4,8 @@
 // load read or a save wrote, and one load's bytes against another's. It guards against
 // accidents (another program's edit, a second copy of the program), not against someone
 // who crafts a file: whoever can write the list can make it say anything anyway. So it is
-// XXH3's 128 bits, twenty times quicker than a cryptographic hash, which showed in every
-// save and every opening of a big list.
+// XXH3's 128 bits, about 19 times quicker than BLAKE2b, whose cost showed in every save
+// and every opening of a big list.
 
 #include <array>
 #include <cstdint>
