@@ -563,9 +563,9 @@ bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp) {
 }
 
 bool Settled(const FileStamp &stamp) {
-    constexpr std::int64_t Settled = 1000000000;
-    return stamp.Known && stamp.Existed && stamp.Modified < stamp.SeenAt - Settled &&
-           stamp.Changed < stamp.SeenAt - Settled;
+    constexpr std::int64_t Second = 1000000000;
+    return stamp.Known && stamp.Existed && stamp.Modified < stamp.SeenAt - Second &&
+           stamp.Changed < stamp.SeenAt - Second;
 }
 
 bool ProvenUnchanged(const FileStamp &earlier, const FileStamp &now) {
@@ -587,7 +587,8 @@ std::optional<digest::Digest> digestOfFile(const std::string &path, const FileSt
         !sameLook(lookOf(st, seen.SeenAt), seen))
         return std::nullopt;
     const std::uint64_t size = seen.Size;
-    const std::size_t count = std::max<std::size_t>(1, std::size_t((size + digest::Piece - 1) / digest::Piece));
+    const std::size_t count =
+        std::max<std::size_t>(1, std::size_t((size + digest::Piece - 1) / digest::Piece));
     std::vector<digest::Digest> pieces(count);
     std::atomic<bool> failed = false;
     parallel::For(count, parallel::UsableCores(), [&](std::size_t p) {
@@ -606,9 +607,7 @@ std::optional<digest::Digest> digestOfFile(const std::string &path, const FileSt
         return std::nullopt;
     return digest::OfPieces(std::move(pieces), size);
 }
-} // namespace
 
-namespace {
 // Opens FileName for reading as a list file: a regular file, links followed as root may.
 Descriptor openToRead(const AnsiString &FileName, FileStamp *stamp, struct stat &st,
                       std::int64_t &seenAt) {
