@@ -11,8 +11,11 @@ xdotool. Prints one line of key=value figures:
                with the main window, with the editor open, with the wizard open too
   rss_bare_kb  peak memory of the bare Qt program with one captioned button on the same
                display (bench_bare_qt text), the floor the figures above are taken over
+  save_ms      with --save-in: the program started again in SAVE_FOLDER, its editor
+               opened, then the click on the Maso tab's "Uložit" to the third list file
+               replaced, the three written over the files the editor has just read
 
-usage: real_program.py BUILD_DIR FOLDER [--two-cores]
+usage: real_program.py BUILD_DIR FOLDER [--two-cores] [--save-in SAVE_FOLDER]
 """
 import os
 import subprocess
@@ -29,6 +32,17 @@ from desktop_session import DesktopSession  # noqa: E402
 WIZARD_BUTTON = (224 + 68, 40 + 16)
 EDITOR_BUTTON = (224 + 68, 112 + 16)
 EDITOR_CLOSE = (8 + 376 + 44, 8 + 24 + 280 + 16)
+EDITOR_SAVE = (8 + 376 + 44, 8 + 24 + 200 + 16)
+LIST_FILES = ("maso.dat", "bezmasa.dat", "sladka.dat")
+
+
+def file_ids(folder):
+    """What tells a list file replaced or rewritten: its inode and its time of change."""
+    ids = []
+    for name in LIST_FILES:
+        st = os.stat(folder / name)
+        ids.append((st.st_ino, st.st_mtime_ns, st.st_ctime_ns))
+    return ids
 
 
 def rss_kb(pid):
@@ -55,6 +69,8 @@ def settled_rss(pid, timeout=30):
 def main():
     build, folder = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
     pin = ["taskset", "-c", "0,1"] if "--two-cores" in sys.argv else []
+    save_in = (Path(sys.argv[sys.argv.index("--save-in") + 1]).resolve()
+               if "--save-in" in sys.argv else None)
     with DesktopSession() as session:
         env = session.program_env()
         env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
@@ -111,9 +127,32 @@ def main():
         finally:
             program.kill()
             program.wait()
+        save = ""
+        if save_in:
+            program = subprocess.Popen(pin + [str(build / "pokrmak")], cwd=save_in, env=env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                main_win = window("^Pokrmák$")
+                settled_rss(program.pid)
+                click(main_win, EDITOR_BUTTON)
+                editor = window("^Seznam jídel")
+                settled_rss(program.pid)
+                before = file_ids(save_in)
+                t = time.perf_counter()
+                click(editor, EDITOR_SAVE)
+                # Every list file replaced: polled, each look a few microseconds.
+                end = time.monotonic() + 60
+                while any(a == b for a, b in zip(file_ids(save_in), before)):
+                    if time.monotonic() > end:
+                        raise RuntimeError("the save did not replace the three files")
+                    time.sleep(0.0005)
+                save = f" save_ms={(time.perf_counter() - t) * 1000:.1f}"
+            finally:
+                program.kill()
+                program.wait()
     print(f"start_ms={start_ms:.1f} editor_ms={editor_ms:.1f} wizard_ms={wizard_ms:.1f} "
           f"rss_main_kb={rss_main} rss_editor_kb={rss_editor} rss_wizard_kb={rss_wizard} "
-          f"rss_bare_kb={rss_bare}")
+          f"rss_bare_kb={rss_bare}" + save)
 
 
 if __name__ == "__main__":

@@ -54,6 +54,14 @@ PIN = []  # the command prefix of the setting being measured (taskset for two co
 TWO_CORES = ["taskset", "-c", "0,1"]
 
 
+def usable_cores(pin=()):
+    """The cores a process started under `pin` may run on: this process's affinity mask
+    (which `taskset` or a container may hold to fewer than the machine has), narrowed to
+    cores 0 and 1 for the two-core setting."""
+    mine = os.sched_getaffinity(0)
+    return len(mine & {0, 1}) if list(pin) == TWO_CORES else len(mine)
+
+
 def run(cmd, cwd=None, env=None, stdout=None):
     """Runs cmd as a whole process: wall time from start to reaping, and the child's own
     peak RSS (wait4 on it). Output goes through files, so no pipe can stall the child.
@@ -227,13 +235,14 @@ def main():
     data = build / "bench-data"
     samples = make_data(data, sizes)
     have_locale = ensure_locale()
-    cores = os.cpu_count()
-    print(f"{cores} cores, {machine()}; data in {data} ({file_system(data)}); {runs} runs each")
+    cores = usable_cores()
+    print(f"{cores} cores usable of {os.cpu_count()}, {machine()}; data in {data} "
+          f"({file_system(data)}); {runs} runs each")
 
     # Every figure twice: on all cores, then with every process (anchors included) held to
     # cores 0 and 1, as on a small machine.
     settings = [("all", f"{cores} cores", [])]
-    if cores > 2 and shutil.which("taskset"):
+    if cores > 2 and usable_cores(TWO_CORES) == 2 and shutil.which("taskset"):
         settings.append(("two", "2 cores", TWO_CORES))
     else:
         print("no two-core run: " + ("taskset missing" if cores > 2 else f"only {cores} cores"))
@@ -282,8 +291,13 @@ def measure_setting(probes, data, samples, sizes, runs, have_locale):
             r["load_inproc"].add(x.value("load_ms"))
             return x.wall_ms
 
+        # Over the file just read, as "Uložit" saves: a copy of the list, which the first
+        # save sorts and every later one writes again with the same bytes.
+        if not out_ours.exists():
+            shutil.copyfile(one, out_ours)
+
         def save():
-            x = checked(run([str(probes["bench_list"]), "save", str(one), str(out_ours)]),
+            x = checked(run([str(probes["bench_list"]), "save", str(out_ours), str(out_ours)]),
                         "bench_list")
             return x.value("save_ms")
 
@@ -450,7 +464,7 @@ def report(args, results, sizes, runs, cores, data):
     add("")
     add(f"Latest run: {time.strftime('%Y-%m-%d %H:%M')}, `make bench`: {runs} runs per figure, "
         "each given as median (min–max); the runs of a figure and of its anchor alternate. "
-        f"Machine: {cores} cores ({machine()}), Linux {platform.release()}, files on "
+        f"Machine: {cores} cores usable of {os.cpu_count()} ({machine()}), Linux {platform.release()}, files on "
         f"{file_system(data)}; load average during the run {min(LOADS):.1f}–{max(LOADS):.1f}. "
         "Release build, headless (`QT_QPA_PLATFORM=offscreen`). Test data: "
         "`gen_names.py N` (seed 1; the three editor files use seeds 1, 2, 3).")
@@ -507,8 +521,10 @@ def report(args, results, sizes, runs, cores, data):
     add("")
     add("## Saving one list")
     add("")
-    add("`SaveToFile` of the loaded list, in-process: build the text, write it to a temporary "
-        "file beside the target, fsync, rename it over the target, fsync the folder. Anchor: "
+    add("`SaveToFile` of the loaded list over the file it was just read from, as \"Uložit\" "
+        "saves, in-process: see that the file is still as it was read, build the text, write "
+        "it to a temporary file beside the target, fsync, rename it over the target, fsync "
+        "the folder. Anchor: "
         "`dd bs=1M conv=fsync` of the same bytes over an existing file, as a whole process. "
         "Both sync the data; the save also pays the rename (the old file's blocks are freed) "
         "and the folder's sync, which make it all-or-nothing.")

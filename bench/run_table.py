@@ -60,11 +60,17 @@ def measure_setting(build, data, samples, runs, pin):
 
     # The real program from outside: memory above the bare program, opening times.
     real = {k: fig(k, "kb" if k.startswith("rss") else "ms")
-            for k in ("start_ms", "editor_ms", "wizard_ms", "rss_main_kb", "rss_editor_kb",
-                      "rss_wizard_kb", "rss_bare_kb")}
+            for k in ("start_ms", "editor_ms", "wizard_ms", "save_ms", "rss_main_kb",
+                      "rss_editor_kb", "rss_wizard_kb", "rss_bare_kb")}
+    # The real program's "Uložit" goes over copies of the three lists, as the saves below.
+    save_in = data / "table-real-save"
+    save_in.mkdir(exist_ok=True)
+    for n in rb.LIST_FILES:
+        shutil.copyfile(three / n, save_in / n)
 
     def real_program():
-        cmd = [sys.executable, str(HERE / "real_program.py"), str(build), str(three)]
+        cmd = [sys.executable, str(HERE / "real_program.py"), str(build), str(three),
+               "--save-in", str(save_in)]
         x = checked(run(cmd + (["--two-cores"] if pin else []), env={}), "real_program.py")
         for k, fg in real.items():
             if k != "editor_ms":
@@ -95,7 +101,9 @@ def measure_setting(build, data, samples, runs, pin):
             return x.value("insert_ms")
         return go
     measure(runs, [(fig("editor"), editor_probe("editor", three, "editor_ms")),
+                   (fig("editor_samples"), editor_probe("editor", samples, "editor_ms")),
                    (fig("wizard"), editor_probe("wizard", three, "editor_ms")),
+                   (fig("wizard_samples"), editor_probe("wizard", samples, "editor_ms")),
                    (fig("insert_big"), edits_probe(three, "big")),
                    (fig("insert_samples"), edits_probe(samples, "samples"))])
     for k, fg in edits.items():
@@ -134,6 +142,9 @@ def measure_setting(build, data, samples, runs, pin):
     # The load as a whole process against cat; the save against dd conv=fsync.
     one = files["bench"]
     out_ours, out_dd = data / "table-saved.dat", data / "table-dd.dat"
+    # Saves go over the file just read, as "Uložit" saves: a copy of the list, which the
+    # first save sorts and every later one writes again with the same bytes.
+    shutil.copyfile(one, out_ours)
 
     def load_proc():
         return checked(run([str(h / "bench_list"), "load", str(one)]), "bench_list").wall_ms
@@ -143,35 +154,50 @@ def measure_setting(build, data, samples, runs, pin):
             return checked(run(["cat", str(one)], stdout=null), "cat").wall_ms
 
     def save():
-        return checked(run([str(h / "bench_list"), "save", str(one), str(out_ours)]),
+        return checked(run([str(h / "bench_list"), "save", str(out_ours), str(out_ours)]),
+                       "bench_list save").value("save_ms")
+
+    # The same to a file of its own, which no check looks at first, as earlier tables had it.
+    out_other = data / "table-saved-other.dat"
+
+    def save_other():
+        return checked(run([str(h / "bench_list"), "save", str(one), str(out_other)]),
                        "bench_list save").value("save_ms")
 
     def dd():
         return checked(run(["dd", f"if={one}", f"of={out_dd}", "bs=1M", "conv=fsync",
                             "status=none"]), "dd").wall_ms
     measure(runs, [(fig("load_proc"), load_proc), (fig("cat"), cat)])
-    measure(runs, [(fig("save"), save), (fig("dd"), dd)])
-    for p in (out_ours, out_dd):
+    measure(runs, [(fig("save"), save), (fig("save_other"), save_other), (fig("dd"), dd)])
+    for p in (out_ours, out_other, out_dd):
         p.unlink(missing_ok=True)
 
-    # "Uložit" over the three lists against three dd conv=fsync of their bytes, one after
-    # the other; both write over files of their own that are there from the first run on.
+    # "Uložit" over the three lists just read against three dd conv=fsync of their bytes,
+    # one after the other, over files of dd's own that are there from the first run on.
     ins = [three / n for n in rb.LIST_FILES]
     outs3 = [data / f"table-saved-{n}" for n in rb.LIST_FILES]
     dds3 = [data / f"table-dd-{n}" for n in rb.LIST_FILES]
+    for i, o in zip(ins, outs3):
+        shutil.copyfile(i, o)
 
     def save3():
-        return checked(run([str(h / "bench_list"), "save3"] + [str(p) for p in ins + outs3]),
+        return checked(run([str(h / "bench_list"), "save3"] + [str(p) for p in outs3 + outs3]),
+                       "bench_list save3").value("save_ms")
+
+    others3 = [data / f"table-saved-other-{n}" for n in rb.LIST_FILES]
+
+    def save3_other():
+        return checked(run([str(h / "bench_list"), "save3"] + [str(p) for p in ins + others3]),
                        "bench_list save3").value("save_ms")
 
     def dd3():
         total = 0.0
-        for i, o in zip(ins, dds3):
+        for i, o in zip(outs3, dds3):
             total += checked(run(["dd", f"if={i}", f"of={o}", "bs=1M", "conv=fsync",
                                   "status=none"]), "dd").wall_ms
         return total
-    measure(runs, [(fig("save3"), save3), (fig("dd3"), dd3)])
-    for p in outs3 + dds3:
+    measure(runs, [(fig("save3"), save3), (fig("save3_other"), save3_other), (fig("dd3"), dd3)])
+    for p in outs3 + others3 + dds3:
         p.unlink(missing_ok=True)
 
     # Start-up against the bare window with one captioned button, whole processes.
@@ -216,9 +242,15 @@ def rows(f):
         ("the same with the wizard opened too", f["rss_wizard_kb"].text(),
          over_bare("rss_wizard_kb"), 2.5),
         ("opening the editor over 3 × 1M unchanged files (in-process, to its first frame), s",
-         f["editor"].text(), f["editor"].median / 1000, None),
+         f["editor"].text(), f["editor"].median / 1000, (0.25, 0.6)),
         ("opening the wizard over the same files (in-process, to its first frame), s",
-         f["wizard"].text(), f["wizard"].median / 1000, None),
+         f["wizard"].text(), f["wizard"].median / 1000, (0.2, 0.5)),
+        ("opening the editor over 3 × 1M unchanged files ÷ the same on the sample lists",
+         f"{f['editor_samples'].text()} on the samples",
+         ratio(f["editor"], f["editor_samples"]), 1.5),
+        ("opening the wizard over 3 × 1M unchanged files ÷ the same on the sample lists",
+         f"{f['wizard_samples'].text()} on the samples",
+         ratio(f["wizard"], f["wizard_samples"]), 1.5),
         ("(from outside) click to the editor's window, real program, s",
          f["editor_ms"].text(), f["editor_ms"].median / 1000, None),
         ("(from outside) click to the wizard's window, real program, s",
@@ -240,11 +272,21 @@ def rows(f):
                     ratio(f["load_" + shape], f["anchor_" + shape]), 0.25))
     out += [
         ("load of 1M names, whole process ÷ cat FILE > /dev/null",
-         f"{f['load_proc'].text()} vs {f['cat'].text()}", ratio(f["load_proc"], f["cat"]), None),
-        ("save of one 1M list ÷ dd conv=fsync of the same bytes",
-         f"{f['save'].text()} vs {f['dd'].text()}", ratio(f["save"], f["dd"]), 1.5),
-        ("\"Uložit\" over 3 × 1M ÷ three dd conv=fsync of the same bytes",
+         f"{f['load_proc'].text()} vs {f['cat'].text()}", ratio(f["load_proc"], f["cat"]),
+         (4.0, 8.0)),
+        ("save of one 1M list to a file of its own ÷ dd conv=fsync of the same bytes",
+         f"{f['save_other'].text()} vs {f['dd'].text()}", ratio(f["save_other"], f["dd"]), 1.5),
+        ("(no goal) the same over the file just read, which the previous run had saved "
+         "(its times not settled: the check reads it, twice)",
+         f"{f['save'].text()}", ratio(f["save"], f["dd"]), None),
+        ("(no goal) \"Uložit\" of 3 × 1M lists to files of their own ÷ three dd conv=fsync",
+         f"{f['save3_other'].text()} vs {f['dd3'].text()}", ratio(f["save3_other"], f["dd3"]),
+         None),
+        ("\"Uložit\" over the 3 × 1M files just read ÷ three dd conv=fsync of the same bytes",
          f"{f['save3'].text()} vs {f['dd3'].text()}", ratio(f["save3"], f["dd3"]), 1.5),
+        ("(from outside) click on \"Uložit\" to the third file replaced, real program, over "
+         "the 3 × 1M files it just read ÷ the three dd above",
+         f"{f['save_ms'].text()}", ratio(f["save_ms"], f["dd3"]), 1.5),
         ("start-up ÷ bare Qt window with one captioned button (whole processes)",
          f"{f['startup'].text()} vs {f['bare_text'].text()}", ratio(f["startup"], f["bare_text"]),
          1.10),
@@ -264,10 +306,6 @@ def rows(f):
     return out
 
 
-# Goals that differ by the number of cores: (all cores, two cores).
-PER_CORES = {2: (0.25, 0.6), 3: (0.2, 0.5), 18: (4.0, 8.0)}
-
-
 def table(results, cores):
     lines = ["| measure | " + " | ".join(f"{m['label']} | goal | result" for m in results.values())
              + " |", "|---" + "|---:|---:|---" * len(results) + "|"]
@@ -276,8 +314,8 @@ def table(results, cores):
         cells = []
         for j, (key, rs) in enumerate(per.items()):
             _, text, value, goal = rs[i]
-            if i in PER_CORES:
-                goal = PER_CORES[i][0 if key == "all" else 1]
+            if isinstance(goal, tuple):  # a goal that differs by the number of cores
+                goal = goal[0 if key == "all" else 1]
             shown = "n/a" if value != value else f"{value:.3g}"
             verdict = "–" if goal is None else rb.verdict(value, goal)
             cells.append(f"{shown} ({text}) | {'–' if goal is None else f'≤ {goal:g}'} | {verdict}")
@@ -294,9 +332,9 @@ def main():
     build = Path(args.build).resolve()
     data = build / "bench-data"
     samples = rb.make_data(data, [N])
-    cores = os.cpu_count()
+    cores = rb.usable_cores()
     settings = [("all", f"{cores} cores", [])]
-    if cores > 2 and shutil.which("taskset"):
+    if cores > 2 and rb.usable_cores(rb.TWO_CORES) == 2 and shutil.which("taskset"):
         settings.append(("two", "2 cores", rb.TWO_CORES))
     results = {}
     for key, label, pin in settings:

@@ -2,7 +2,7 @@
 #include "core/sortedstrings.h"
 
 #include "core/collation.h"
-#include "core/loadcache.h"
+#include "core/loadedfile.h"
 #include "core/parallel.h"
 #include "core/textfile.h"
 
@@ -155,8 +155,7 @@ struct TSortedStrings::Names {
     std::size_t arenaSize = 0, arenaCapacity = 0;
     std::vector<std::uint64_t> entries;
     std::size_t deadBytes = 0;
-    bool remembered = false;    // by the load cache
-    loadcache::Digest digest{}; // of the bytes a whole load read
+    bool remembered = false; // by loadedfile, as what a whole load read gives
 
     Names() = default;
     // A copy is made for a change: it shares the loaded block, and has room for a few more
@@ -199,7 +198,7 @@ TSortedStrings::TSortedStrings() : names_(std::make_shared<Names>()) {}
 
 TSortedStrings::~TSortedStrings() {
     if (names_ && names_->remembered && names_.use_count() == 1)
-        loadcache::Forget(names_.get());
+        loadedfile::Forget(names_.get());
 }
 
 int TSortedStrings::Count() const {
@@ -213,7 +212,7 @@ TSortedStrings::Names &TSortedStrings::own() {
     if (names_.use_count() > 1) {
         names_ = std::make_shared<Names>(*names_);
     } else if (names_->remembered) {
-        loadcache::Forget(names_.get());
+        loadedfile::Forget(names_.get());
         names_->remembered = false;
     }
     return *names_;
@@ -334,8 +333,7 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
         // Looked at before its bytes are read, so that a change meanwhile shows at the save.
         textfile::FileStamp seen = textfile::LookAt(FileName);
         if (std::shared_ptr<Names> earlier =
-                seen.Known ? std::static_pointer_cast<Names>(loadcache::FindFile(FileName))
-                           : nullptr;
+                std::static_pointer_cast<Names>(loadedfile::Find(FileName, seen));
             earlier && earlier->entries.size() <= std::size_t(capacityLimit_)) {
             if (earlier != names_) {
                 BeginUpdate();
@@ -344,8 +342,6 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
                 reset();
                 EndUpdate();
             }
-            // The bytes are those of the earlier load, whose digest the names keep.
-            seen.Digest = names_->digest;
             readFrom_ = FileName;
             stamp_ = seen;
             edited_ = false;
@@ -374,8 +370,7 @@ void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
         // Only a whole load is remembered: a capacity limit that stopped it depends on the
         // list, not on the bytes.
         names_->remembered = true;
-        names_->digest = seen.Digest;
-        loadcache::Remember(seen.Digest, text.size(), names_);
+        loadedfile::Remember(seen, names_);
         readFrom_ = FileName;
         stamp_ = seen;
         edited_ = false;
@@ -487,7 +482,7 @@ void TSortedStrings::Clear() {
         return;
     // New empty names give the memory back (unless another list holds them).
     if (names_->remembered && names_.use_count() == 1)
-        loadcache::Forget(names_.get());
+        loadedfile::Forget(names_.get());
     names_ = std::make_shared<Names>();
     reset();
 }

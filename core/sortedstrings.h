@@ -3,7 +3,7 @@
 // The item list of a sorted list box: names kept in Czech ascending order (collation.h),
 // a new name after the names equal to it. The list box's view reads the names from here;
 // there is no second copy of them. Lists loaded from equal bytes share their names until
-// one of them changes (loadcache.h).
+// one of them changes (loadedfile.h).
 
 #include "core/classes.h"
 #include "core/textfile.h"

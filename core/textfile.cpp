@@ -4,7 +4,7 @@
 // and permission bits must survive, and the write bits must be checked by hand for root.
 #include "core/textfile.h"
 
-#include "core/loadcache.h"
+#include "core/digest.h"
 #include "core/parallel.h"
 
 #include <dirent.h>
@@ -138,7 +138,7 @@ std::int64_t now() {
 }
 
 void describe(FileStamp &stamp, const struct stat &st, std::uint64_t size,
-              const loadcache::Digest &digest, std::int64_t seenAt) {
+              const digest::Digest &digest, std::int64_t seenAt) {
     stamp.Known = stamp.Existed = true;
     stamp.Device = st.st_dev;
     stamp.Inode = st.st_ino;
@@ -231,10 +231,10 @@ class Pieces {
     }
 
     // The digest of all the bytes, once they are written.
-    loadcache::Digest Digest() const { return loadcache::DigestOfPieces(digests_, size_); }
+    digest::Digest Digest() const { return digest::OfPieces(digests_, size_); }
 
   private:
-    static constexpr std::size_t Piece = loadcache::DigestPiece;
+    static constexpr std::size_t Piece = digest::Piece;
     static constexpr std::size_t None = std::size_t(-1);
 
     std::size_t length(std::size_t k) const {
@@ -245,7 +245,7 @@ class Pieces {
     void make(std::size_t k) {
         text_.Fill(std::uint64_t(k) * Piece, slot(k), length(k));
         if (!digests_.empty())
-            digests_[k] = loadcache::DigestOfPiece(std::string_view(slot(k), length(k)));
+            digests_[k] = digest::OfPiece(std::string_view(slot(k), length(k)));
     }
 
     // A piece's slot is free once the piece that used it last is written.
@@ -287,7 +287,7 @@ class Pieces {
     unsigned helpers_ = 0;
     std::size_t slots_ = 1;
     std::unique_ptr<char[]> memory_; // not zeroed: every byte is made before it is written
-    std::vector<loadcache::Digest> digests_;
+    std::vector<digest::Digest> digests_;
 
     std::mutex mutex_;
     std::condition_variable wanted_; // a piece made, a piece written, or the end
@@ -299,26 +299,39 @@ class Pieces {
 
 std::string readAll(int fd, const struct stat &st);
 
+// What a look at a regular file sees, without its bytes' digest.
+FileStamp lookOf(const struct stat &st, std::int64_t seenAt) {
+    FileStamp stamp;
+    stamp.Known = stamp.Existed = true;
+    stamp.Device = st.st_dev;
+    stamp.Inode = st.st_ino;
+    stamp.Size = std::uint64_t(st.st_size);
+    stamp.Modified = nanoseconds(st.st_mtim);
+    stamp.Changed = nanoseconds(st.st_ctim);
+    stamp.SeenAt = seenAt;
+    return stamp;
+}
+
+bool sameLook(const FileStamp &a, const FileStamp &b) {
+    return a.Existed && b.Existed && a.Device == b.Device && a.Inode == b.Inode &&
+           a.Size == b.Size && a.Modified == b.Modified && a.Changed == b.Changed;
+}
+
+std::optional<digest::Digest> digestOfFile(const std::string &path, const FileStamp &seen);
+
 // Whether the file at `target` (links followed) is another than the one `stamp` describes.
-// The same identity, size and times are trusted only for times well before the look: a
-// file's times come from a clock that ticks every few milliseconds, so a change in the
-// same tick as the look would leave them the same. Otherwise the bytes decide.
 bool changedOnDisk(const std::string &target, const FileStamp &stamp) {
+    const std::int64_t seenAt = now();
     struct stat st;
     if (::stat(target.c_str(), &st) != 0)
         return errno == ENOENT ? stamp.Existed : false; // no look: the save's own checks decide
     if (!stamp.Existed || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) != stamp.Size)
         return true;
-    constexpr std::int64_t Settled = 1000000000;
-    if (st.st_dev == stamp.Device && st.st_ino == stamp.Inode &&
-        nanoseconds(st.st_mtim) == stamp.Modified && nanoseconds(st.st_ctim) == stamp.Changed &&
-        stamp.Modified < stamp.SeenAt - Settled && stamp.Changed < stamp.SeenAt - Settled)
+    const FileStamp look = lookOf(st, seenAt);
+    if (ProvenUnchanged(stamp, look))
         return false;
-    Descriptor file(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return true;
-    const std::string bytes = readAll(file.get(), st);
-    return bytes.find('\0') != std::string::npos || loadcache::DigestOf(bytes) != stamp.Digest;
+    const std::optional<digest::Digest> bytes = digestOfFile(target, look);
+    return !bytes || *bytes != stamp.Digest;
 }
 
 [[noreturn]] void changedSinceRead(const AnsiString &FileName) {
@@ -534,22 +547,14 @@ bool FileExists(const AnsiString &FileName) {
 }
 
 FileStamp LookAt(const AnsiString &FileName) {
-    FileStamp stamp;
     std::string path = systemName(FileName);
     if (!followLinks(path))
-        return stamp;
+        return FileStamp{};
     const std::int64_t seenAt = now();
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return stamp;
-    stamp.Known = stamp.Existed = true;
-    stamp.Device = st.st_dev;
-    stamp.Inode = st.st_ino;
-    stamp.Size = std::uint64_t(st.st_size);
-    stamp.Modified = nanoseconds(st.st_mtim);
-    stamp.Changed = nanoseconds(st.st_ctim);
-    stamp.SeenAt = seenAt;
-    return stamp;
+        return FileStamp{};
+    return lookOf(st, seenAt);
 }
 
 bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp) {
@@ -557,7 +562,52 @@ bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp) {
     return !followLinks(target) || changedOnDisk(target, stamp);
 }
 
+bool Settled(const FileStamp &stamp) {
+    constexpr std::int64_t Second = 1000000000;
+    return stamp.Known && stamp.Existed && stamp.Modified < stamp.SeenAt - Second &&
+           stamp.Changed < stamp.SeenAt - Second;
+}
+
+bool ProvenUnchanged(const FileStamp &earlier, const FileStamp &now) {
+    return sameLook(earlier, now) && Settled(earlier);
+}
+
+std::optional<digest::Digest> DigestOfFile(const AnsiString &FileName, const FileStamp &seen) {
+    std::string path = systemName(FileName);
+    if (!followLinks(path))
+        return std::nullopt;
+    return digestOfFile(path, seen);
+}
+
 namespace {
+std::optional<digest::Digest> digestOfFile(const std::string &path, const FileStamp &seen) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st;
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !sameLook(lookOf(st, seen.SeenAt), seen))
+        return std::nullopt;
+    const std::uint64_t size = seen.Size;
+    const std::size_t count =
+        std::max<std::size_t>(1, std::size_t((size + digest::Piece - 1) / digest::Piece));
+    std::vector<digest::Digest> pieces(count);
+    std::atomic<bool> failed = false;
+    parallel::For(count, parallel::UsableCores(), [&](std::size_t p) {
+        thread_local std::vector<char> buffer;
+        buffer.resize(digest::Piece);
+        const std::uint64_t from = std::uint64_t(p) * digest::Piece;
+        const std::size_t want =
+            std::size_t(std::min<std::uint64_t>(digest::Piece, size - std::min(size, from)));
+        if (ReadAt(file.get(), buffer.data(), want, from) != want)
+            failed = true;
+        else
+            pieces[p] = digest::OfPiece(std::string_view(buffer.data(), want));
+    });
+    // Bytes that grew or shrank meanwhile are no longer those of the look.
+    if (failed || ::fstat(file.get(), &st) != 0 || std::uint64_t(st.st_size) != size)
+        return std::nullopt;
+    return digest::OfPieces(std::move(pieces), size);
+}
+
 // Opens FileName for reading as a list file: a regular file, links followed as root may.
 Descriptor openToRead(const AnsiString &FileName, FileStamp *stamp, struct stat &st,
                       std::int64_t &seenAt) {
@@ -621,7 +671,7 @@ std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp) {
     Descriptor file = openToRead(FileName, stamp, st, seenAt);
     std::string text = readAll(file.get(), st);
     if (stamp)
-        describe(*stamp, st, text.size(), loadcache::DigestOf(text), seenAt);
+        describe(*stamp, st, text.size(), digest::Of(text), seenAt);
     return text;
 }
 
@@ -661,7 +711,7 @@ Text ReadText(const AnsiString &FileName, FileStamp *stamp) {
         text.size_ = all.size();
     }
     if (stamp)
-        describe(*stamp, st, text.view().size(), loadcache::DigestOf(text.view()), seenAt);
+        describe(*stamp, st, text.view().size(), digest::Of(text.view()), seenAt);
     return text;
 }
 

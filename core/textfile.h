@@ -2,12 +2,13 @@
 #pragma once
 // Whole files in one piece: the list files are read whole and written whole.
 
+#include "core/digest.h"
 #include "core/system.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,7 @@ struct FileStamp {
     std::uint64_t Device = 0, Inode = 0, Size = 0;
     std::int64_t Modified = 0, Changed = 0; // nanoseconds since the epoch
     std::int64_t SeenAt = 0;                // when it was looked at, on the same clock
-    std::array<std::uint8_t, 32> Digest{};  // loadcache::DigestOf
+    digest::Digest Digest{};                // of the bytes read or written
 };
 
 // The bytes of a file, read in pieces as they come (a sparse file's size says nothing of
@@ -65,8 +66,21 @@ bool FileExists(const AnsiString &FileName);
 FileStamp LookAt(const AnsiString &FileName);
 
 // Whether the file at FileName is no longer the one `stamp` describes: there or missing
-// as it was, and with the same bytes.
+// as it was, and with the same bytes. Its bytes are read only when its identity, size and
+// times cannot prove it (ProvenUnchanged).
 bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp);
+
+// Whether a later look at a file (`now`, as LookAt gives it) proves it unchanged since
+// `earlier` without reading it: the same identity, size and times, and those times well
+// before the earlier look (Settled). A file's times come from a clock that ticks every few
+// milliseconds, so a change in the same tick as the earlier look would leave them the same.
+bool ProvenUnchanged(const FileStamp &earlier, const FileStamp &now);
+bool Settled(const FileStamp &stamp);
+
+// The digest of the bytes of the file at FileName, read in pieces on all cores: nothing
+// when it is no longer the file the look `seen` describes (identity, size, times), or
+// cannot be read whole.
+std::optional<digest::Digest> DigestOfFile(const AnsiString &FileName, const FileStamp &seen);
 
 // The bytes of a save, made piece by piece as they are written, so that the whole text is
 // never in memory: Size() bytes in all, and Fill(from, out, n) puts bytes from .. from+n-1

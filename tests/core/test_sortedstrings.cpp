@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <ctime>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -429,6 +430,55 @@ class TestSortedStrings : public QObject {
         QCOMPARE(names(limited), (std::vector<std::string>{"alfa", "beto"}));
     }
 
+    // A file whose times had settled when it was loaded is taken by a later load from its
+    // identity, size and times alone; that must still see every change another program
+    // makes (in place with the same size, or another file by the same name), and the
+    // same bytes in another file are still found by their digest.
+    void settledFileTakenUntilChanged() {
+        const std::string text = shuffledFile(3000, 7);
+        writeFile("settled.txt", text);
+        waitUntilSettled("settled.txt");
+        if (QTest::currentTestFailed())
+            return;
+        TSortedStrings first, second;
+        first.LoadFromFile("settled.txt");
+        second.LoadFromFile("settled.txt");
+        const std::vector<std::string> loaded = names(first);
+        QVERIFY2(first.Name(0).data() == second.Name(0).data(), "the loads were not shared");
+        writeFile("copy.txt", text);
+        TSortedStrings copy;
+        copy.LoadFromFile("copy.txt");
+        QVERIFY2(copy.Name(0).data() == first.Name(0).data(), "equal bytes were not shared");
+
+        std::string other = text;
+        other[0] = other[0] == 'x' ? 'y' : 'x';
+        writeFile("settled.txt", other); // in place: the same file and size
+        TSortedStrings inPlace;
+        inPlace.LoadFromFile("settled.txt");
+        QVERIFY(names(inPlace) != loaded);
+        QCOMPARE(names(first), loaded);
+        // The unchanged list leaves the newer text; the changed one is refused.
+        first.SaveToFile("settled.txt");
+        QCOMPARE(readFile("settled.txt"), other);
+        second.Add("nove");
+        QVERIFY_THROWS_EXCEPTION(EFCreateError, second.SaveToFile("settled.txt"));
+
+        // Another file by the same name, with the first bytes again.
+        writeFile("replacement.txt", text);
+        QCOMPARE(::rename("replacement.txt", "settled.txt"), 0);
+        TSortedStrings replaced;
+        replaced.LoadFromFile("settled.txt");
+        QCOMPARE(names(replaced), loaded);
+        other[1] = other[1] == 'x' ? 'y' : 'x';
+        writeFile("replacement.txt", other);
+        QCOMPARE(::rename("replacement.txt", "settled.txt"), 0);
+        TSortedStrings again;
+        again.LoadFromFile("settled.txt");
+        TSortedStrings expected;
+        expected.SetText(other);
+        QCOMPARE(names(again), names(expected));
+    }
+
     // A save makes the text piece by piece on several threads: every byte must come out
     // where the names put it, whatever falls on the seams of the pieces (a line end split
     // in two, a name longer than a piece), for lists of every length. A save to the file
@@ -498,6 +548,23 @@ class TestSortedStrings : public QObject {
     }
 
   private:
+    // Until the file's times lie well behind the clock, as an old list file's do (a look
+    // trusts them only then).
+    static void waitUntilSettled(const char *name) {
+        const auto behind = [name] {
+            struct stat st;
+            struct timespec now;
+            if (::stat(name, &st) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+                return false;
+            const auto ns = [](const struct timespec &t) {
+                return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+            };
+            return std::max(ns(st.st_mtim), ns(st.st_ctim)) < ns(now) - 1200000000;
+        };
+        for (int i = 0; i < 300 && !behind(); ++i)
+            QTest::qSleep(50);
+        QVERIFY2(behind(), "the file's times did not fall behind the clock");
+    }
     static std::string readFile(const char *name) {
         QFile f(name);
         if (!f.open(QIODevice::ReadOnly))

@@ -6,6 +6,7 @@
 // calls of a save, their order and their failures, are looked at and made under strace,
 // in a process of this program's own that does one save, as root and as nobody.
 
+#include "core/digest.h"
 #include "core/system.h"
 #include "core/textfile.h"
 #include "faults.h"
@@ -186,6 +187,50 @@ class TestTextFile : public QObject {
         delete scratch;
         scratch = nullptr;
         shared.reset();
+    }
+
+    // A file's bytes are told by one digest however they were met: read by a load, made
+    // by a save piece by piece, or read again from the file to see whether it changed.
+    // Pieces of the digest that disagree at a seam would take a list's own save for
+    // another program's change; a byte changed in any piece must show.
+    void oneDigestWhateverTheWay_data() {
+        QTest::addColumn<qint64>("size");
+        const qint64 piece = qint64(digest::Piece);
+        for (const qint64 size : {qint64(0), qint64(1), piece - 1, piece, piece + 1, 3 * piece + 5})
+            QTest::addRow("%lld bytes", size) << size;
+    }
+    void oneDigestWhateverTheWay() {
+        QFETCH(qint64, size);
+        std::string bytes(std::size_t(size), '\0');
+        std::uint32_t x = 12345;
+        for (char &b : bytes) { // no zero byte, which would end a list file's text
+            x = x * 1103515245 + 12345;
+            b = char(1 + (x >> 16) % 255);
+        }
+        QVERIFY(writeFile("read.dat", QByteArray::fromStdString(bytes)));
+        textfile::FileStamp read, saved;
+        QVERIFY(textfile::ReadText("read.dat", &read).view() == bytes);
+        textfile::WriteWholeFile("saved.dat", bytes, &saved);
+        const digest::Digest want = digest::Of(bytes);
+        QVERIFY(read.Digest == want);
+        QVERIFY(saved.Digest == want);
+        QVERIFY(textfile::DigestOfFile("read.dat", textfile::LookAt("read.dat")) == want);
+        QVERIFY(!textfile::ChangedSince("read.dat", read));
+        QVERIFY(!textfile::ChangedSince("saved.dat", saved));
+
+        for (const std::size_t at : {std::size_t(0), bytes.size() / 2, bytes.size() - 1}) {
+            if (bytes.empty())
+                break;
+            std::string other = bytes;
+            other[at] = char(other[at] == 'a' ? 'b' : 'a');
+            QVERIFY2(digest::Of(other) != want, qPrintable(QString("byte %1").arg(at)));
+            QVERIFY(writeFile("saved.dat", QByteArray::fromStdString(other)));
+            QVERIFY(textfile::ChangedSince("saved.dat", saved));
+        }
+        // A look that is no longer the file's (it was rewritten since) reads nothing.
+        const textfile::FileStamp stale = textfile::LookAt("read.dat");
+        QVERIFY(writeFile("read.dat", QByteArray::fromStdString(bytes + "x")));
+        QVERIFY(!textfile::DigestOfFile("read.dat", stale));
     }
 
     void newFile() {
