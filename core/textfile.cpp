@@ -4,6 +4,7 @@
 // and permission bits must survive, and the write bits must be checked by hand for root.
 #include "core/textfile.h"
 
+#include "core/journal.h"
 #include "core/loadcache.h"
 #include "core/parallel.h"
 
@@ -147,6 +148,7 @@ void describe(FileStamp &stamp, const struct stat &st, std::uint64_t size,
     stamp.Changed = nanoseconds(st.st_ctim);
     stamp.SeenAt = seenAt;
     stamp.Digest = digest;
+    stamp.RolledBack = false;
 }
 
 // A text that is in memory whole.
@@ -450,30 +452,22 @@ bool canKeepOwnership(const struct stat &old, const struct stat &dir) {
 }
 
 // Rewrites the file itself, for a folder that takes no new file, a file with other names
-// (hard links) or a file whose owner or group a new file could not have. The new size is
-// reserved first, so a full disk or the size limit is reported before any byte changes.
-// What this cannot promise, unlike the replace: a write that fails after that (an I/O
-// error, or a copy-on-write file system such as btrfs, which needs new room even for
-// bytes it overwrites) or a crash during it leaves the file part new and part old, and
-// another program reading it meanwhile may see that mixture.
+// (hard links) or a file whose owner or group a new file could not have, under a journal
+// (journal.h): a failure or a crash leaves the old text, never a mixture. What this cannot
+// promise, unlike the replace: another program reading the file meanwhile may see part of
+// the new text. Checked against `stamp` once the file is open, as late as it can be.
 void writeInPlace(const AnsiString &FileName, const std::string &target, Pieces &data,
                   FileStamp *stamp) {
-    Descriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // Read too: the old bytes go to the journal.
+    Descriptor file(::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         cannotCreate(FileName);
+    if (stamp && stamp->Known && changedOnDisk(target, *stamp))
+        changedSinceRead(FileName);
     const int fd = file.get();
-    if (data.Size() > 0) {
-        const int reserved = ::posix_fallocate(fd, 0, off_t(data.Size()));
-        if (reserved != 0) {
-            // The emulation of file systems without fallocate may have grown the file.
-            if (::ftruncate(fd, st.st_size) != 0) {
-                // Nothing more to undo: the old bytes were never touched.
-            }
-            throw EWriteError("Stream write error");
-        }
-    }
-    if (!data.WriteTo(fd, true) || ::ftruncate(fd, off_t(data.Size())) != 0 || ::fsync(fd) != 0)
+    if (!journal::Rewrite(fd, std::uint64_t(st.st_size), data.Size(),
+                          [&] { return data.WriteTo(fd, true); }))
         throw EWriteError("Stream write error");
     if (stamp && ::fstat(fd, &st) == 0)
         describe(*stamp, st, data.Size(), data.Digest(), now());
@@ -560,7 +554,7 @@ bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp) {
 namespace {
 // Opens FileName for reading as a list file: a regular file, links followed as root may.
 Descriptor openToRead(const AnsiString &FileName, FileStamp *stamp, struct stat &st,
-                      std::int64_t &seenAt) {
+                      std::int64_t &seenAt, bool &rolledBack) {
     std::string path = systemName(FileName);
     // As root the links are followed by hand, to refuse those another user could aim.
     if (::geteuid() == 0 && !followLinks(path))
@@ -576,6 +570,9 @@ Descriptor openToRead(const AnsiString &FileName, FileStamp *stamp, struct stat 
         stamp->SeenAt = seenAt;
     }
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        cannotOpen(FileName);
+    rolledBack = journal::RollBack(file.get(), path, std::uint64_t(st.st_size));
+    if (rolledBack && ::fstat(file.get(), &st) != 0)
         cannotOpen(FileName);
     return file;
 }
@@ -618,17 +615,21 @@ std::size_t ReadAt(int fd, char *out, std::size_t want, std::uint64_t offset) {
 std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp) {
     struct stat st;
     std::int64_t seenAt;
-    Descriptor file = openToRead(FileName, stamp, st, seenAt);
+    bool rolledBack;
+    Descriptor file = openToRead(FileName, stamp, st, seenAt, rolledBack);
     std::string text = readAll(file.get(), st);
-    if (stamp)
+    if (stamp) {
         describe(*stamp, st, text.size(), loadcache::DigestOf(text), seenAt);
+        stamp->RolledBack = rolledBack;
+    }
     return text;
 }
 
 Text ReadText(const AnsiString &FileName, FileStamp *stamp) {
     struct stat st;
     std::int64_t seenAt;
-    Descriptor file = openToRead(FileName, stamp, st, seenAt);
+    bool rolledBack;
+    Descriptor file = openToRead(FileName, stamp, st, seenAt, rolledBack);
     Text text;
     // Below this one read is as quick; a sparse file holds less than its size says.
     constexpr std::uint64_t Big = std::uint64_t(4) << 20;
@@ -660,8 +661,10 @@ Text ReadText(const AnsiString &FileName, FileStamp *stamp) {
         std::memcpy(text.bytes_.get(), all.data(), all.size());
         text.size_ = all.size();
     }
-    if (stamp)
+    if (stamp) {
         describe(*stamp, st, text.view().size(), loadcache::DigestOf(text.view()), seenAt);
+        stamp->RolledBack = rolledBack;
+    }
     return text;
 }
 
