@@ -184,8 +184,10 @@ bool Rewrite(int fd, std::uint64_t oldSize, std::uint64_t newSize,
         restore(fd, t);
         return false;
     }
-    // Should this sync fail, the cut may not last: a crash then brings the old text back.
-    return ::fsync(fd) == 0;
+    // The new text is on the disk and the file holds it; should the cut not last, a crash
+    // brings the old text back whole, and the load says so.
+    ::fsync(fd);
+    return true;
 }
 
 

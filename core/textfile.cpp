@@ -4,6 +4,7 @@
 // and permission bits must survive, and the write bits must be checked by hand for root.
 #include "core/textfile.h"
 
+#include "core/attributes.h"
 #include "core/journal.h"
 #include "core/loadcache.h"
 #include "core/parallel.h"
@@ -301,6 +302,12 @@ class Pieces {
 
 std::string readAll(int fd, const struct stat &st);
 
+// A file that could not be read back to tell whether it changed: what failed, and why.
+struct ReadBackFailure {
+    const char *step;
+    int error;
+};
+
 // Whether the file at `target` (links followed) is another than the one `stamp` describes.
 // The same identity, size and times are trusted only for times well before the look: a
 // file's times come from a clock that ticks every few milliseconds, so a change in the
@@ -317,7 +324,11 @@ bool changedOnDisk(const std::string &target, const FileStamp &stamp) {
         stamp.Modified < stamp.SeenAt - Settled && stamp.Changed < stamp.SeenAt - Settled)
         return false;
     Descriptor file(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (file.get() < 0)
+        throw ReadBackFailure{"opened", errno};
+    if (::fstat(file.get(), &st) != 0)
+        throw ReadBackFailure{"looked at", errno};
+    if (!S_ISREG(st.st_mode))
         return true;
     const std::string bytes = readAll(file.get(), st);
     return bytes.find('\0') != std::string::npos || loadcache::DigestOf(bytes) != stamp.Digest;
@@ -326,6 +337,18 @@ bool changedOnDisk(const std::string &target, const FileStamp &stamp) {
 [[noreturn]] void changedSinceRead(const AnsiString &FileName) {
     throw EFCreateError(FormatMessage(
         "Cannot save file %s: it was changed by another program since it was read", FileName));
+}
+
+// changedOnDisk for a save of FileName, which a failure to read the file back stops with
+// what failed: not knowing is no change.
+bool changedSince(const AnsiString &FileName, const std::string &target, const FileStamp &stamp) {
+    try {
+        return changedOnDisk(target, stamp);
+    } catch (const ReadBackFailure &f) {
+        throw EFCreateError(FormatMessage("Cannot save file %s: it could not be ", FileName) +
+                            f.step + " to check whether another program changed it (" +
+                            ::strerrordesc_np(f.error) + ")");
+    }
 }
 
 // Root may write anywhere, so the permission bits alone would not stop a save as root.
@@ -463,7 +486,7 @@ void writeInPlace(const AnsiString &FileName, const std::string &target, Pieces 
     struct stat st;
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         cannotCreate(FileName);
-    if (stamp && stamp->Known && changedOnDisk(target, *stamp))
+    if (stamp && stamp->Known && changedSince(FileName, target, *stamp))
         changedSinceRead(FileName);
     const int fd = file.get();
     if (!journal::Rewrite(fd, std::uint64_t(st.st_size), data.Size(),
@@ -548,7 +571,7 @@ FileStamp LookAt(const AnsiString &FileName) {
 
 bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp) {
     std::string target = systemName(FileName);
-    return !followLinks(target) || changedOnDisk(target, stamp);
+    return !followLinks(target) || changedSince(FileName, target, stamp);
 }
 
 namespace {
@@ -721,7 +744,7 @@ class Save {
         struct stat dir;
         if (::stat(folder_.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
             cannotCreate(FileName);
-        if (stamp && stamp->Known && changedOnDisk(target_, *stamp))
+        if (stamp && stamp->Known && changedSince(FileName, target_, *stamp))
             changedSinceRead(FileName);
         data_.emplace(text, stamp != nullptr, sharing);
         // A folder that takes no new file still lets a writable list be rewritten in place;
@@ -755,6 +778,15 @@ class Save {
         if (exists &&
             (::fchown(fd, old.st_uid, old.st_gid) != 0 || ::fchmod(fd, old.st_mode & 07777) != 0))
             cannotCreate(FileName);
+        // The bits' group part is an ACL's mask: without its ACL the file would grant more.
+        // Where the attributes cannot be kept the file is rewritten in place instead.
+        if (exists && !attributes::CopyAll(target_, fd)) {
+            ::unlink(temporary_.path.c_str());
+            temporary_.path.clear();
+            file_.reset();
+            inPlace_ = true;
+            return;
+        }
         // The data must be on disk before the rename makes it the file's content.
         if (!data_->WriteTo(fd, false) || ::fsync(fd) != 0)
             throw EWriteError("Stream write error");
@@ -774,9 +806,7 @@ class Save {
         if (inPlace_)
             return writeInPlace(fileName_, target_, *data_, stamp_);
         // Renamed while still locked, so no other save ever takes it for a leftover.
-        if (::rename(temporary_.path.c_str(), target_.c_str()) != 0)
-            cannotCreate(fileName_);
-        temporary_.path.clear();
+        giveName();
         struct stat made;
         if (stamp_ && ::fstat(file_->get(), &made) == 0)
             describe(*stamp_, made, data_->Size(), data_->Digest(), now());
@@ -787,6 +817,59 @@ class Save {
     }
 
   private:
+    // The new file takes the target's name. Over a file read before, the two swap names in
+    // one step and the old one is checked against the stamp only then, so that no other
+    // program's change can come between the check and the swap: a changed file gets its
+    // name back. Where the file system cannot swap, the check comes just before the rename.
+    void giveName() {
+        const char *from = temporary_.path.c_str(), *to = target_.c_str();
+        if (stamp_ && stamp_->Known && stamp_->Existed) {
+            if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
+                bool changed;
+                try {
+                    changed = changedSince(fileName_, temporary_.path, *stamp_);
+                } catch (...) {
+                    swapBack();
+                    throw;
+                }
+                if (changed) {
+                    swapBack();
+                    changedSinceRead(fileName_);
+                }
+                ::unlink(from); // the old file
+                temporary_.path.clear();
+                return;
+            }
+            if (errno == ENOENT)
+                changedSinceRead(fileName_); // removed since it was read
+            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                cannotCreate(fileName_);
+        } else if (stamp_ && stamp_->Known) {
+            // Read as missing: a file another program made meanwhile is not replaced.
+            if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+                temporary_.path.clear();
+                return;
+            }
+            if (errno == EEXIST)
+                changedSinceRead(fileName_);
+            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                cannotCreate(fileName_);
+        }
+        if (stamp_ && stamp_->Known && changedSince(fileName_, target_, *stamp_))
+            changedSinceRead(fileName_);
+        if (::rename(from, to) != 0)
+            cannotCreate(fileName_);
+        temporary_.path.clear();
+    }
+    // The names swapped again, after which the temporary name is the new file's; should
+    // that fail, the other program's file takes its name back by a rename.
+    void swapBack() {
+        const char *from = temporary_.path.c_str(), *to = target_.c_str();
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) != 0 &&
+            ::rename(from, to) == 0)
+            temporary_.path.clear();
+    }
+
     AnsiString fileName_;
     FileStamp *stamp_;
     std::string target_, folder_;
