@@ -30,6 +30,6 @@ AnsiString LoadFailureText(DishCategory category) {
 
 AnsiString RolledBackText(DishCategory category) {
     return FormatMessage("File %s was recovered: a save of it did not finish, so it holds its "
-                         "text from before that save",
+                         "text from before that save.",
                          CategoryInfo(category).FileName);
 }

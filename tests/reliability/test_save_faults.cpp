@@ -4,6 +4,7 @@
 // mount or as another user), symbolic links, and a process killed at random moments while
 // it saves. Whatever happens, every list file holds exactly its old or its new bytes.
 
+#include "core/journal.h"
 #include "core/sortedstrings.h"
 #include "dishes/jidla.h"
 #include "editor.h"
@@ -638,6 +639,43 @@ class TestSaveFaults : public QObject {
             QVERIFY(::stat(victim.toLocal8Bit(), &st) == 0);
             QCOMPARE(unsigned(st.st_uid), nobodysTarget ? uid : 0u);
         }
+    }
+
+    // A rewrite in place killed half way leaves its journal behind: the editor's next
+    // start puts the old text back, says so, shows the old names, and leaves no journal;
+    // its next save writes the file as usual.
+    void cutShortRewriteRolledBackAtStart() {
+        const QByteArray old = "star\xe9 j\xed"
+                               "dlo\r\n";
+        QVERIFY(writeFile("maso.dat", old) && writeFile("bezmasa.dat", "b\r\n") &&
+                writeFile("sladka.dat", "s\r\n"));
+        const ChildResult cut = runInChild([&] {
+            const int fd = ::open("maso.dat", O_RDWR | O_CLOEXEC);
+            journal::Rewrite(fd, std::uint64_t(old.size()), 40, [fd] {
+                if (::pwrite(fd, "NOV", 3, 0) == 3)
+                    ::raise(SIGKILL);
+                return false;
+            });
+            return std::string("not killed");
+        });
+        QVERIFY2(!cut.exited, cut.output.c_str());
+        QVERIFY(readFile("maso.dat").startsWith("NOV"));
+
+        ScriptedUser user;
+        user.on(win::Information, "File maso.dat was recovered: a save of it did not finish, so "
+                                  "it holds its text from before that save.")
+            .press("OK");
+        user.on(Editor).act([&] {
+            QCOMPARE(readFile("maso.dat"), old);
+            QCOMPARE(Jidla->List(DishCategory::Maso)->Items()->GetText(), old.toStdString());
+            Jidla->List(DishCategory::Maso)->Items()->Add("nov\xe9");
+        });
+        user.click(button(0, TJidla::Role::SaveAndClose));
+        Application->CreateForm(Jidla);
+        Jidla->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(readFile("maso.dat"), QByteArray("nov\xe9\r\n") + old);
+        QCOMPARE(strayFiles(".", ListFiles), QStringList());
     }
 
     // A child saves the three lists again and again (200,000 names in maso.dat) and is
