@@ -94,7 +94,8 @@ bool mayFollow(const struct stat &link, const struct stat &dir) {
 // loop, an unreadable link, a link planted by another user). Root may go anywhere, so a
 // link in a folder of another user would let that user aim root's save at any file: root
 // follows such a link only to a file of that same user (or, for a file not there yet,
-// into a folder of theirs), as systemd refuses its "unsafe transitions".
+// into a folder of theirs), as systemd refuses its "unsafe transitions"; a file with
+// more than one name (a hard link) in such a folder must be that user's too.
 bool followLinks(std::string &path) {
     const bool root = ::geteuid() == 0;
     bool bound = false; // the last link lay in another user's folder: its target is theirs
@@ -109,9 +110,14 @@ bool followLinks(std::string &path) {
         }
         if (bound && st.st_uid != owner)
             return false;
+        struct stat dir;
+        // A second name of a file is a link too, and the same rule holds for it, whether
+        // the kernel's fs.protected_hardlinks would have let it be made or it is older.
+        if (S_ISREG(st.st_mode) && st.st_nlink > 1 && root)
+            return ::stat(folderOf(path).c_str(), &dir) == 0 &&
+                   (dir.st_uid == 0 || dir.st_uid == st.st_uid);
         if (!S_ISLNK(st.st_mode))
             return true;
-        struct stat dir;
         if (::stat(folderOf(path).c_str(), &dir) != 0 || !mayFollow(st, dir))
             return false;
         bound = root && dir.st_uid != 0;
