@@ -485,6 +485,24 @@ class TestTextFile : public QObject {
         QCOMPARE(entries("."), names);
     }
 
+    // Root's save of another user's list in yet another group replaces the file, and the
+    // new file has the old one's owner and group both.
+    void replaceKeepsOwnerAndGroup() {
+        unsigned uid, gid;
+        if (::geteuid() != 0 || !faults::nobody(&uid, &gid))
+            QSKIP("another owner needs root and the user nobody");
+        QVERIFY(writeFile("maso.dat", "old\r\n"));
+        QVERIFY(::chown("maso.dat", uid, gid) == 0 && ::chmod("maso.dat", 0664) == 0);
+        struct stat before {}, after{};
+        QVERIFY(::stat("maso.dat", &before) == 0);
+        textfile::WriteWholeFile("maso.dat", NewText);
+        QVERIFY(::stat("maso.dat", &after) == 0);
+        QVERIFY(after.st_ino != before.st_ino);
+        QCOMPARE(after.st_uid, uid_t(uid));
+        QCOMPARE(after.st_gid, gid_t(gid));
+        QCOMPARE(after.st_mode & 07777, mode_t(0664));
+    }
+
     // A list another user may write through its group or its bits: a save by nobody keeps
     // the file's owner and group, which a new file of nobody's could not have, by
     // rewriting it in place.
