@@ -47,9 +47,10 @@ Bytes encode(const Trailer &t) {
 }
 
 bool decode(const Bytes &b, std::uint64_t size, Trailer &t) {
+    loadcache::Digest self;
+    std::memcpy(self.data(), b.data() + 72, 32);
     if (std::memcmp(b.data(), Magic, sizeof Magic) != 0 ||
-        loadcache::DigestOfPiece({b.data(), 72}) != *reinterpret_cast<const loadcache::Digest *>(
-                                                        b.data() + 72))
+        loadcache::DigestOfPiece({b.data(), 72}) != self)
         return false;
     std::memcpy(&t.oldSize, b.data() + 16, 8);
     std::memcpy(&t.journalAt, b.data() + 24, 8);
