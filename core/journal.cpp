@@ -151,7 +151,7 @@ bool reserve(int fd, std::uint64_t end, bool &reserved) {
 // The trailer at the end of a file of `size` bytes, when there is one.
 bool trailerOf(int fd, std::uint64_t size, Trailer &t) {
     Bytes b;
-    return size >= TrailerSize && size % Sector == 0 &&
+    return MayHoldOne(size) &&
            textfile::ReadAt(fd, b.data(), TrailerSize, size - TrailerSize) == TrailerSize &&
            decode(b, size, t);
 }
@@ -192,29 +192,34 @@ bool Rewrite(int fd, std::uint64_t oldSize, std::uint64_t newSize,
 }
 
 
-bool RollBack(int fd, const std::string &path, std::uint64_t size) {
+bool MayHoldOne(std::uint64_t size) {
+    return size >= TrailerSize && size % Sector == 0;
+}
+
+Found RollBack(int fd, const std::string &path, std::uint64_t size) {
     Trailer t;
     if (!trailerOf(fd, size, t))
-        return false;
+        return Found::None;
     // Written through a descriptor of its own, which must be the same file.
     const int w = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (w < 0)
-        return false;
+        return Found::Stuck;
     struct stat a, o;
-    bool done = false;
+    Found found = Found::Stuck;
     if (::fstat(w, &a) == 0 && ::fstat(fd, &o) == 0 && a.st_dev == o.st_dev &&
-        a.st_ino == o.st_ino && lock(w) && ::fstat(w, &a) == 0 &&
-        // A rewrite that was under way may have finished meanwhile.
-        trailerOf(w, std::uint64_t(a.st_size), t)) {
+        a.st_ino == o.st_ino && lock(w) && ::fstat(w, &a) == 0) {
         loadcache::Digest journal;
+        // A rewrite that was under way may have finished meanwhile.
+        if (!trailerOf(w, std::uint64_t(a.st_size), t))
+            found = Found::None;
         // A journal that is not whole was never used: no old byte was overwritten yet.
-        if (digestOf(w, t.journalAt, t.oldSize, journal) && journal == t.journal)
-            done = restore(w, t);
-        else
-            done = ::ftruncate(w, off_t(t.oldSize)) == 0 && ::fsync(w) == 0;
+        else if (digestOf(w, t.journalAt, t.oldSize, journal) && journal == t.journal
+                     ? restore(w, t)
+                     : ::ftruncate(w, off_t(t.oldSize)) == 0 && ::fsync(w) == 0)
+            found = Found::RolledBack;
     }
     ::close(w);
-    return done;
+    return found;
 }
 
 } // namespace journal

@@ -30,9 +30,16 @@ namespace journal {
 bool Rewrite(int fd, std::uint64_t oldSize, std::uint64_t newSize,
              const std::function<bool()> &writeNew);
 
+// What RollBack found: no journal, one it rolled back, or one it could not (no right to
+// write the file, or the writing failed).
+enum class Found { None, RolledBack, Stuck };
+
 // For a load: when the file open as `fd` (of `size` bytes) at `path` ends in the journal
 // of a rewrite that did not finish, waits for a rewrite still under way, and otherwise
-// puts the old bytes back and cuts the journal off. True when it did.
-bool RollBack(int fd, const std::string &path, std::uint64_t size);
+// puts the old bytes back and cuts the journal off.
+Found RollBack(int fd, const std::string &path, std::uint64_t size);
+
+// Whether a file of `size` bytes may end in a journal: only those are looked at.
+bool MayHoldOne(std::uint64_t size);
 
 } // namespace journal

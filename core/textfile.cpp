@@ -432,7 +432,8 @@ Descriptor openToRead(const AnsiString &FileName, FileStamp *stamp, struct stat 
     }
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         cannotOpen(FileName);
-    rolledBack = journal::RollBack(file.get(), path, std::uint64_t(st.st_size));
+    rolledBack = journal::RollBack(file.get(), path, std::uint64_t(st.st_size)) ==
+                 journal::Found::RolledBack;
     if (rolledBack && ::fstat(file.get(), &st) != 0)
         cannotOpen(FileName);
     return file;
@@ -547,6 +548,18 @@ struct Temporary {
     }
 };
 
+// A journal that an earlier rewrite in place could not roll back (the write error that
+// stopped the rewrite may stop the rollback too) goes before the file is looked at: its
+// trailer would pass for another program's change. Where it still cannot, the error
+// stands.
+void rollBackFirst(const std::string &target) {
+    Descriptor file(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (file.get() >= 0 && ::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        journal::RollBack(file.get(), target, std::uint64_t(st.st_size)) == journal::Found::Stuck)
+        throw EWriteError("Stream write error");
+}
+
 void syncFolder(const std::string &folder) {
     Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() >= 0)
@@ -582,6 +595,8 @@ class Save {
         struct stat dir;
         if (::stat(folder_.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
             cannotCreate(FileName);
+        if (exists && journal::MayHoldOne(std::uint64_t(old.st_size)))
+            rollBackFirst(target_);
         if (stamp && stamp->Known && changedSince(FileName, target_, *stamp))
             changedSinceRead(FileName);
         data_.emplace(text, stamp != nullptr, sharing);

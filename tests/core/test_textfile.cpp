@@ -609,6 +609,37 @@ class TestTextFile : public QObject {
             QVERIFY2(failed > 0, "no failed write failed the save");
     }
 
+    // Writes that keep failing once the journal is there: putting the old text back fails
+    // too, and the journal stays. The save of two lists, tried again one file at a time,
+    // rolls that journal back first or reports the write error, never the journal's
+    // trailer as another program's change; the next load puts the old text back.
+    void writesKeepFailingInPlace() {
+        const Place place = prepare(false);
+        if (!place.why.isEmpty())
+            QSKIP(qPrintable(place.why));
+        const QByteArray old = faults::manyNames(3000, "star\xe9 j\xed" "dlo %1");
+        for (const char *name : {"maso.dat", "bezmasa.dat"}) {
+            const QString file = place.lists + "/" + name;
+            QVERIFY(writeFile(file, old));
+            QVERIFY(::link(QFile::encodeName(file), QFile::encodeName(file + ".kopie")) == 0);
+        }
+        // The first two are the trailer and the journal of maso.dat.
+        const TracedWay load("load");
+        const Traced t =
+            tracedSave(place.lists, place.trace, {"-e", "inject=pwrite64:error=EIO:when=3+"}, false,
+                       "maso.dat,bezmasa.dat");
+        QCOMPARE(t.said, QStringLiteral("Stream write error"));
+        QVERIFY(readFile(place.lists + "/maso.dat") != old); // the journal is still there
+        textfile::FileStamp stamp;
+        QCOMPARE(textfile::ReadWholeFile((place.lists + "/maso.dat").toStdString(), &stamp),
+                 old.toStdString());
+        QVERIFY(stamp.RolledBack);
+        QCOMPARE(readFile(place.lists + "/maso.dat"), old);
+        QCOMPARE(readFile(place.lists + "/bezmasa.dat"), old);
+        QCOMPARE(entries(place.lists),
+                 (QStringList{"bezmasa.dat", "bezmasa.dat.kopie", "maso.dat", "maso.dat.kopie"}));
+    }
+
     // A journal whose old bytes are all there is rolled back by a load as root and by one
     // as another user who may write the file; one who may only read it gets the
     // text as it is, which ends before the journal's first byte, and the file keeps it for
@@ -822,12 +853,16 @@ int tracedSave(const char *names) {
     } racing;
     racing.file = names;
     try {
+        const QStringList files = QString::fromLocal8Bit(names).split(',');
+        std::vector<textfile::FileStamp> stamps(std::size_t(files.size()));
         std::vector<textfile::FileSave> saves;
-        for (const QString &name : QString::fromLocal8Bit(names).split(','))
-            saves.push_back({name.toStdString(), &text, nullptr});
-        textfile::FileStamp read;
-        if (!way.isEmpty())
-            textfile::ReadWholeFile(names, &read);
+        for (const QString &name : files) {
+            textfile::FileStamp *stamp = &stamps[saves.size()];
+            if (!way.isEmpty())
+                textfile::ReadWholeFile(name.toStdString(), stamp);
+            saves.push_back({name.toStdString(), &text, way.isEmpty() ? nullptr : stamp});
+        }
+        textfile::FileStamp &read = stamps[0];
         if (saves.size() == 1)
             textfile::WriteWholeFile(names, way == "race" ? racing : text,
                                      way.isEmpty() ? nullptr : &read);
