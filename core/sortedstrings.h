@@ -47,6 +47,8 @@ class TSortedStrings : public TStrings {
     // or only some of its names, and SaveToFile refuses to write it over that file. A zero byte
     // ends the text: the names before it load, and the file counts as not read whole.
     void LoadFromFile(const AnsiString &FileName) override;
+    // Whether the last load found the file's save cut short and put its old text back.
+    bool RolledBackAtLoad() const { return stamp_.RolledBack; }
     // The same bytes as TStrings::SaveToFile, made straight from the names piece by piece
     // while they are written: a million names would otherwise cost a string copy each, or
     // one copy of the whole text.

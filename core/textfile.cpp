@@ -4,10 +4,12 @@
 // and permission bits must survive, and the write bits must be checked by hand for root.
 #include "core/textfile.h"
 
+#include "core/attributes.h"
 #include "core/digest.h"
+#include "core/journal.h"
 #include "core/parallel.h"
+#include "core/places.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,7 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -28,7 +29,6 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -71,62 +71,6 @@ class Descriptor {
     int fd_;
 };
 
-std::string folderOf(const std::string &path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Whether a link may be followed, by the rule the kernel applies with fs.protected_symlinks
-// (whether or not this machine turns it on): in a sticky folder anyone may write to, only a
-// link of our own or of the folder's owner is followed, so a link planted there by another
-// user cannot turn our save onto a file of theirs choosing.
-bool mayFollow(const struct stat &link, const struct stat &dir) {
-    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
-}
-
-// The file a load reads or a save replaces: links are followed to their final target,
-// which may not exist yet. Returns false when the chain cannot or may not be followed (a
-// loop, an unreadable link, a link planted by another user). Root may go anywhere, so a
-// link in a folder of another user would let that user aim root's save at any file: root
-// follows such a link only to a file of that same user (or, for a file not there yet,
-// into a folder of theirs), as systemd refuses its "unsafe transitions".
-bool followLinks(std::string &path) {
-    const bool root = ::geteuid() == 0;
-    bool bound = false; // the last link lay in another user's folder: its target is theirs
-    uid_t owner = 0;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0) {
-            if (errno != ENOENT)
-                return false;
-            struct stat dir;
-            return !bound || (::stat(folderOf(path).c_str(), &dir) == 0 && dir.st_uid == owner);
-        }
-        if (bound && st.st_uid != owner)
-            return false;
-        if (!S_ISLNK(st.st_mode))
-            return true;
-        struct stat dir;
-        if (::stat(folderOf(path).c_str(), &dir) != 0 || !mayFollow(st, dir))
-            return false;
-        bound = root && dir.st_uid != 0;
-        owner = dir.st_uid;
-        std::string target(std::size_t(st.st_size > 0 ? st.st_size : 256), '\0');
-        ssize_t got;
-        while ((got = ::readlink(path.c_str(), target.data(), target.size())) >= 0 &&
-               std::size_t(got) == target.size())
-            target.resize(target.size() * 2);
-        if (got <= 0)
-            return false;
-        target.resize(std::size_t(got));
-        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
-    }
-    return false;
-}
-
 std::int64_t nanoseconds(const struct timespec &t) {
     return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
@@ -147,6 +91,7 @@ void describe(FileStamp &stamp, const struct stat &st, std::uint64_t size,
     stamp.Changed = nanoseconds(st.st_ctim);
     stamp.SeenAt = seenAt;
     stamp.Digest = digest;
+    stamp.RolledBack = false;
 }
 
 // A text that is in memory whole.
@@ -318,6 +263,13 @@ bool sameLook(const FileStamp &a, const FileStamp &b) {
 }
 
 std::optional<digest::Digest> digestOfFile(const std::string &path, const FileStamp &seen);
+std::optional<digest::Digest> digestOfOpenFile(int fd, struct stat &st, const FileStamp &seen);
+
+// A file that could not be read back to tell whether it changed: what failed, and why.
+struct ReadBackFailure {
+    const char *step;
+    int error;
+};
 
 // Whether the file at `target` (links followed) is another than the one `stamp` describes.
 bool changedOnDisk(const std::string &target, const FileStamp &stamp) {
@@ -330,13 +282,34 @@ bool changedOnDisk(const std::string &target, const FileStamp &stamp) {
     const FileStamp look = lookOf(st, seenAt);
     if (ProvenUnchanged(stamp, look))
         return false;
-    const std::optional<digest::Digest> bytes = digestOfFile(target, look);
+    // The bytes decide. A file that cannot be opened or looked at is not taken for one
+    // another program changed: the save says what failed.
+    Descriptor file(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0)
+        throw ReadBackFailure{"opened", errno};
+    if (::fstat(file.get(), &st) != 0)
+        throw ReadBackFailure{"looked at", errno};
+    if (!S_ISREG(st.st_mode))
+        return true;
+    const std::optional<digest::Digest> bytes = digestOfOpenFile(file.get(), st, look);
     return !bytes || *bytes != stamp.Digest;
 }
 
 [[noreturn]] void changedSinceRead(const AnsiString &FileName) {
     throw EFCreateError(FormatMessage(
         "Cannot save file %s: it was changed by another program since it was read", FileName));
+}
+
+// changedOnDisk for a save of FileName, which a failure to read the file back stops with
+// what failed: not knowing is no change.
+bool changedSince(const AnsiString &FileName, const std::string &target, const FileStamp &stamp) {
+    try {
+        return changedOnDisk(target, stamp);
+    } catch (const ReadBackFailure &f) {
+        throw EFCreateError(FormatMessage("Cannot save file %s: it could not be ", FileName) +
+                            f.step + " to check whether another program changed it (" +
+                            ::strerrordesc_np(f.error) + ")");
+    }
 }
 
 // Root may write anywhere, so the permission bits alone would not stop a save as root.
@@ -358,135 +331,23 @@ void ignoreFileSizeSignal() {
     (void)done;
 }
 
-// A save's temporary file is ".NAME.tmp-" and eight hex digits, beside NAME.
-bool isTemporaryOf(const char *entry, const std::string &base) {
-    const std::string prefix = "." + base + ".tmp-";
-    if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0)
-        return false;
-    const char *suffix = entry + prefix.size();
-    if (std::strlen(suffix) != 8)
-        return false;
-    for (const char *p = suffix; *p; ++p)
-        if (!std::isxdigit(static_cast<unsigned char>(*p)))
-            return false;
-    return true;
-}
-
-// A save holds a lock on its temporary file from its creation to its rename, so a
-// temporary file of NAME that nobody holds is a leftover of a save that was killed, and
-// goes. The lock is taken while the file is removed: a save that created it meanwhile
-// finds it unlinked once it gets the lock, and starts over with another name.
-void removeLeftovers(const std::string &folder, const std::string &base) {
-    DIR *dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (!isTemporaryOf(entry->d_name, base))
-            continue;
-        const std::string path = folder + "/" + entry->d_name;
-        struct stat held, named;
-        // Nothing but a plain file is opened: a device may act on being opened.
-        if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
-            continue;
-        // A lock needs an open file; a leftover keeps the list's bits, which may allow
-        // only writing.
-        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        int fd = ::open(path.c_str(), O_RDONLY | flags);
-        if (fd < 0 && errno == EACCES)
-            fd = ::open(path.c_str(), O_WRONLY | flags);
-        Descriptor leftover(fd);
-        if (leftover.get() < 0 || ::fstat(leftover.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
-            ::flock(leftover.get(), LOCK_EX | LOCK_NB) != 0)
-            continue;
-        // Still the file that was locked, not one that took its name meanwhile.
-        if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino)
-            ::unlink(path.c_str());
-    }
-    ::closedir(dir);
-}
-
-// Creates the locked temporary file beside `target` with the given bits (less the umask);
-// -1 when the folder takes no new file or the new file cannot be locked, which leaves no
-// file behind.
-int createTemporary(const std::string &target, const std::string &folder, std::string &temporary,
-                    mode_t mode, struct stat &made) {
-    const std::string base = target.substr(target.rfind('/') + 1);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
-        temporary = (target.find('/') == std::string::npos ? "" : folder + "/") + "." + base +
-                    ".tmp-" + suffix;
-        // O_EXCL with a random suffix instead of mkstemp, so that a new file gets 0666
-        // less the umask.
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return -1;
-        }
-        int locked;
-        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (locked != 0 || ::fstat(fd, &made) != 0) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return -1;
-        }
-        if (made.st_nlink > 0)
-            return fd;
-        // Taken for a leftover and removed before the lock was ours: another name.
-        ::close(fd);
-    }
-    return -1;
-}
-
-// Whether a new file made by this process can be given the old file's owner and group:
-// root can give any; another user only their own ownership, with a group they belong to.
-bool canKeepOwnership(const struct stat &old, const struct stat &dir) {
-    const uid_t me = ::geteuid();
-    if (me == 0)
-        return true;
-    if (old.st_uid != me)
-        return false;
-    const gid_t given = (dir.st_mode & S_ISGID) ? dir.st_gid : ::getegid();
-    if (old.st_gid == given)
-        return true;
-    const int count = ::getgroups(0, nullptr);
-    if (count <= 0)
-        return false;
-    std::vector<gid_t> groups(static_cast<std::size_t>(count));
-    const int got = ::getgroups(count, groups.data());
-    return got > 0 &&
-           std::find(groups.begin(), groups.begin() + got, old.st_gid) != groups.begin() + got;
-}
-
 // Rewrites the file itself, for a folder that takes no new file, a file with other names
-// (hard links) or a file whose owner or group a new file could not have. The new size is
-// reserved first, so a full disk or the size limit is reported before any byte changes.
-// What this cannot promise, unlike the replace: a write that fails after that (an I/O
-// error, or a copy-on-write file system such as btrfs, which needs new room even for
-// bytes it overwrites) or a crash during it leaves the file part new and part old, and
-// another program reading it meanwhile may see that mixture.
+// (hard links) or a file whose owner or group a new file could not have, under a journal
+// (journal.h): a failure or a crash leaves the old text, never a mixture. What this cannot
+// promise, unlike the replace: another program reading the file meanwhile may see part of
+// the new text. Checked against `stamp` once the file is open, as late as it can be.
 void writeInPlace(const AnsiString &FileName, const std::string &target, Pieces &data,
                   FileStamp *stamp) {
-    Descriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // Read too: the old bytes go to the journal.
+    Descriptor file(::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         cannotCreate(FileName);
+    if (stamp && stamp->Known && changedSince(FileName, target, *stamp))
+        changedSinceRead(FileName);
     const int fd = file.get();
-    if (data.Size() > 0) {
-        const int reserved = ::posix_fallocate(fd, 0, off_t(data.Size()));
-        if (reserved != 0) {
-            // The emulation of file systems without fallocate may have grown the file.
-            if (::ftruncate(fd, st.st_size) != 0) {
-                // Nothing more to undo: the old bytes were never touched.
-            }
-            throw EWriteError("Stream write error");
-        }
-    }
-    if (!data.WriteTo(fd, true) || ::ftruncate(fd, off_t(data.Size())) != 0 || ::fsync(fd) != 0)
+    if (!journal::Rewrite(fd, std::uint64_t(st.st_size), data.Size(),
+                          [&] { return data.WriteTo(fd, true); }))
         throw EWriteError("Stream write error");
     if (stamp && ::fstat(fd, &st) == 0)
         describe(*stamp, st, data.Size(), data.Digest(), now());
@@ -538,7 +399,7 @@ std::string readAll(int fd, const struct stat &st) {
 
 bool FileExists(const AnsiString &FileName) {
     std::string path = systemName(FileName);
-    if (!followLinks(path))
+    if (!places::FollowLinks(path))
         return false;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0)
@@ -548,7 +409,7 @@ bool FileExists(const AnsiString &FileName) {
 
 FileStamp LookAt(const AnsiString &FileName) {
     std::string path = systemName(FileName);
-    if (!followLinks(path))
+    if (!places::FollowLinks(path))
         return FileStamp{};
     const std::int64_t seenAt = now();
     struct stat st;
@@ -559,7 +420,7 @@ FileStamp LookAt(const AnsiString &FileName) {
 
 bool ChangedSince(const AnsiString &FileName, const FileStamp &stamp) {
     std::string target = systemName(FileName);
-    return !followLinks(target) || changedOnDisk(target, stamp);
+    return !places::FollowLinks(target) || changedSince(FileName, target, stamp);
 }
 
 bool Settled(const FileStamp &stamp) {
@@ -574,7 +435,7 @@ bool ProvenUnchanged(const FileStamp &earlier, const FileStamp &now) {
 
 std::optional<digest::Digest> DigestOfFile(const AnsiString &FileName, const FileStamp &seen) {
     std::string path = systemName(FileName);
-    if (!followLinks(path))
+    if (!places::FollowLinks(path))
         return std::nullopt;
     return digestOfFile(path, seen);
 }
@@ -583,37 +444,57 @@ namespace {
 std::optional<digest::Digest> digestOfFile(const std::string &path, const FileStamp &seen) {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat st;
-    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !sameLook(lookOf(st, seen.SeenAt), seen))
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0)
+        return std::nullopt;
+    return digestOfOpenFile(file.get(), st, seen);
+}
+
+// The digest of the open file `fd` (`st` its fstat) while it is the one `seen` looked at.
+std::optional<digest::Digest> digestOfOpenFile(int fd, struct stat &st, const FileStamp &seen) {
+    if (!S_ISREG(st.st_mode) || !sameLook(lookOf(st, seen.SeenAt), seen))
         return std::nullopt;
     const std::uint64_t size = seen.Size;
     const std::size_t count =
         std::max<std::size_t>(1, std::size_t((size + digest::Piece - 1) / digest::Piece));
     std::vector<digest::Digest> pieces(count);
+    std::vector<char> done(count, 0);
     std::atomic<bool> failed = false;
-    parallel::For(count, parallel::UsableCores(), [&](std::size_t p) {
-        thread_local std::vector<char> buffer;
+    auto hash = [&](std::size_t p, std::vector<char> &buffer) {
         buffer.resize(digest::Piece);
         const std::uint64_t from = std::uint64_t(p) * digest::Piece;
         const std::size_t want =
             std::size_t(std::min<std::uint64_t>(digest::Piece, size - std::min(size, from)));
-        if (ReadAt(file.get(), buffer.data(), want, from) != want)
+        if (ReadAt(fd, buffer.data(), want, from) != want)
             failed = true;
         else
             pieces[p] = digest::OfPiece(std::string_view(buffer.data(), want));
+        done[p] = 1;
+    };
+    parallel::For(count, parallel::UsableCores(), [&](std::size_t p) {
+        // A thread without memory for its buffer leaves the piece to this one, below: a
+        // save that holds its new text in memory may have little left.
+        try {
+            std::vector<char> buffer;
+            hash(p, buffer);
+        } catch (const std::bad_alloc &) {
+        }
     });
+    std::vector<char> buffer;
+    for (std::size_t p = 0; p < count && !failed; ++p)
+        if (!done[p])
+            hash(p, buffer);
     // Bytes that grew or shrank meanwhile are no longer those of the look.
-    if (failed || ::fstat(file.get(), &st) != 0 || std::uint64_t(st.st_size) != size)
+    if (failed || ::fstat(fd, &st) != 0 || std::uint64_t(st.st_size) != size)
         return std::nullopt;
     return digest::OfPieces(std::move(pieces), size);
 }
 
 // Opens FileName for reading as a list file: a regular file, links followed as root may.
 Descriptor openToRead(const AnsiString &FileName, FileStamp *stamp, struct stat &st,
-                      std::int64_t &seenAt) {
+                      std::int64_t &seenAt, bool &rolledBack) {
     std::string path = systemName(FileName);
     // As root the links are followed by hand, to refuse those another user could aim.
-    if (::geteuid() == 0 && !followLinks(path))
+    if (::geteuid() == 0 && !places::FollowLinks(path))
         cannotOpen(FileName);
     seenAt = now();
     // Without O_NONBLOCK a pipe in the list's place would hold the program at its open
@@ -626,6 +507,10 @@ Descriptor openToRead(const AnsiString &FileName, FileStamp *stamp, struct stat 
         stamp->SeenAt = seenAt;
     }
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        cannotOpen(FileName);
+    rolledBack = journal::RollBack(file.get(), path, std::uint64_t(st.st_size)) ==
+                 journal::Found::RolledBack;
+    if (rolledBack && ::fstat(file.get(), &st) != 0)
         cannotOpen(FileName);
     return file;
 }
@@ -668,17 +553,21 @@ std::size_t ReadAt(int fd, char *out, std::size_t want, std::uint64_t offset) {
 std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp) {
     struct stat st;
     std::int64_t seenAt;
-    Descriptor file = openToRead(FileName, stamp, st, seenAt);
+    bool rolledBack;
+    Descriptor file = openToRead(FileName, stamp, st, seenAt, rolledBack);
     std::string text = readAll(file.get(), st);
-    if (stamp)
+    if (stamp) {
         describe(*stamp, st, text.size(), digest::Of(text), seenAt);
+        stamp->RolledBack = rolledBack;
+    }
     return text;
 }
 
 Text ReadText(const AnsiString &FileName, FileStamp *stamp) {
     struct stat st;
     std::int64_t seenAt;
-    Descriptor file = openToRead(FileName, stamp, st, seenAt);
+    bool rolledBack;
+    Descriptor file = openToRead(FileName, stamp, st, seenAt, rolledBack);
     Text text;
     // Below this one read is as quick; a sparse file holds less than its size says.
     constexpr std::uint64_t Big = std::uint64_t(4) << 20;
@@ -710,8 +599,10 @@ Text ReadText(const AnsiString &FileName, FileStamp *stamp) {
         std::memcpy(text.bytes_.get(), all.data(), all.size());
         text.size_ = all.size();
     }
-    if (stamp)
+    if (stamp) {
         describe(*stamp, st, text.view().size(), digest::Of(text.view()), seenAt);
+        stamp->RolledBack = rolledBack;
+    }
     return text;
 }
 
@@ -733,6 +624,18 @@ struct Temporary {
     }
 };
 
+// A journal that an earlier rewrite in place could not roll back (the write error that
+// stopped the rewrite may stop the rollback too) goes before the file is looked at: its
+// trailer would pass for another program's change. Where it still cannot, the error
+// stands.
+void rollBackFirst(const std::string &target) {
+    Descriptor file(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (file.get() >= 0 && ::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        journal::RollBack(file.get(), target, std::uint64_t(st.st_size)) == journal::Found::Stuck)
+        throw EWriteError("Stream write error");
+}
+
 void syncFolder(const std::string &folder) {
     Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() >= 0)
@@ -749,7 +652,7 @@ class Save {
         : fileName_(FileName), stamp_(stamp) {
         ignoreFileSizeSignal();
         target_ = systemName(FileName);
-        if (target_.empty() || !followLinks(target_))
+        if (target_.empty() || !places::FollowLinks(target_))
             cannotCreate(FileName);
 
         struct stat old;
@@ -764,11 +667,13 @@ class Save {
         } else if (errno != ENOENT) {
             cannotCreate(FileName);
         }
-        folder_ = folderOf(target_);
+        folder_ = places::FolderOf(target_);
         struct stat dir;
         if (::stat(folder_.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
             cannotCreate(FileName);
-        if (stamp && stamp->Known && changedOnDisk(target_, *stamp))
+        if (exists && journal::MayHoldOne(std::uint64_t(old.st_size)))
+            rollBackFirst(target_);
+        if (stamp && stamp->Known && changedSince(FileName, target_, *stamp))
             changedSinceRead(FileName);
         data_.emplace(text, stamp != nullptr, sharing);
         // A folder that takes no new file still lets a writable list be rewritten in place;
@@ -781,7 +686,7 @@ class Save {
             inPlace_ = true;
             return;
         }
-        if (exists && (old.st_nlink > 1 || !canKeepOwnership(old, dir))) {
+        if (exists && (old.st_nlink > 1 || !places::CanKeepOwnership(old, dir))) {
             inPlace_ = true;
             return;
         }
@@ -789,12 +694,12 @@ class Save {
         // The temporary file sits beside the target (a rename cannot cross file systems)
         // and is named after it, so a leftover after a crash tells whose it was. Leftovers
         // go first: they may be what fills the disk.
-        removeLeftovers(folder_, target_.substr(target_.rfind('/') + 1));
+        places::RemoveLeftovers(folder_, target_.substr(target_.rfind('/') + 1));
         std::string temporary;
         struct stat made;
         // Over an existing file the new one is made private, and gets the old file's bits
         // only once it has its owner: no moment in which others could open it.
-        const int fd = createTemporary(target_, folder_, temporary, exists ? 0600 : 0666, made);
+        const int fd = places::CreateTemporary(target_, folder_, temporary, exists ? 0600 : 0666, made);
         if (fd < 0)
             cannotCreate(FileName);
         file_.emplace(fd);
@@ -802,6 +707,15 @@ class Save {
         if (exists &&
             (::fchown(fd, old.st_uid, old.st_gid) != 0 || ::fchmod(fd, old.st_mode & 07777) != 0))
             cannotCreate(FileName);
+        // The bits' group part is an ACL's mask: without its ACL the file would grant more.
+        // Where the attributes cannot be kept the file is rewritten in place instead.
+        if (exists && !attributes::CopyAll(target_, fd)) {
+            ::unlink(temporary_.path.c_str());
+            temporary_.path.clear();
+            file_.reset();
+            inPlace_ = true;
+            return;
+        }
         // The data must be on disk before the rename makes it the file's content.
         if (!data_->WriteTo(fd, false) || ::fsync(fd) != 0)
             throw EWriteError("Stream write error");
@@ -821,9 +735,7 @@ class Save {
         if (inPlace_)
             return writeInPlace(fileName_, target_, *data_, stamp_);
         // Renamed while still locked, so no other save ever takes it for a leftover.
-        if (::rename(temporary_.path.c_str(), target_.c_str()) != 0)
-            cannotCreate(fileName_);
-        temporary_.path.clear();
+        giveName();
         struct stat made;
         if (stamp_ && ::fstat(file_->get(), &made) == 0)
             describe(*stamp_, made, data_->Size(), data_->Digest(), now());
@@ -834,6 +746,73 @@ class Save {
     }
 
   private:
+    // The new file takes the target's name. Over a file read before, the two swap names in
+    // one step and the old one is checked against the stamp only then, so that no other
+    // program's change can come between the check and the swap: a changed file gets its
+    // name back. Where the file system cannot swap, the check comes just before the rename.
+    void giveName() {
+        const char *from = temporary_.path.c_str(), *to = target_.c_str();
+        if (stamp_ && stamp_->Known && stamp_->Existed) {
+            if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
+                bool changed;
+                try {
+                    changed = swappedOutChanged(temporary_.path);
+                } catch (...) {
+                    swapBack();
+                    throw;
+                }
+                if (changed) {
+                    swapBack();
+                    changedSinceRead(fileName_);
+                }
+                ::unlink(from); // the old file
+                temporary_.path.clear();
+                return;
+            }
+            if (errno == ENOENT)
+                changedSinceRead(fileName_); // removed since it was read
+            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                cannotCreate(fileName_);
+        } else if (stamp_ && stamp_->Known) {
+            // Read as missing: a file another program made meanwhile is not replaced.
+            if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+                temporary_.path.clear();
+                return;
+            }
+            if (errno == EEXIST)
+                changedSinceRead(fileName_);
+            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                cannotCreate(fileName_);
+        }
+        if (stamp_ && stamp_->Known && changedSince(fileName_, target_, *stamp_))
+            changedSinceRead(fileName_);
+        if (::rename(from, to) != 0)
+            cannotCreate(fileName_);
+        temporary_.path.clear();
+    }
+    // Whether the file just swapped out to `swapped` is another than the stamp describes.
+    // The swap itself moved its change time; its identity, size and a modification time
+    // settled before the look still prove it unchanged, as any write since would have moved
+    // that time. Otherwise its bytes decide.
+    bool swappedOutChanged(const std::string &swapped) {
+        struct stat st;
+        if (Settled(*stamp_) && ::lstat(swapped.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            FileStamp look = lookOf(st, now());
+            look.Changed = stamp_->Changed;
+            if (sameLook(*stamp_, look))
+                return false;
+        }
+        return changedSince(fileName_, swapped, *stamp_);
+    }
+    // The names swapped again, after which the temporary name is the new file's; should
+    // that fail, the other program's file takes its name back by a rename.
+    void swapBack() {
+        const char *from = temporary_.path.c_str(), *to = target_.c_str();
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) != 0 &&
+            ::rename(from, to) == 0)
+            temporary_.path.clear();
+    }
+
     AnsiString fileName_;
     FileStamp *stamp_;
     std::string target_, folder_;

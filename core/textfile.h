@@ -25,6 +25,7 @@ struct FileStamp {
     std::int64_t Modified = 0, Changed = 0; // nanoseconds since the epoch
     std::int64_t SeenAt = 0;                // when it was looked at, on the same clock
     digest::Digest Digest{};                // of the bytes read or written
+    bool RolledBack = false; // the load found a save cut short and put the old text back
 };
 
 // The bytes of a file, read in pieces as they come (a sparse file's size says nothing of
@@ -33,7 +34,8 @@ struct FileStamp {
 // file %s" when it cannot be opened for reading (missing, a folder, no right to read, a
 // link root may not follow); EReadError "Stream read error" when the reading fails;
 // EOutOfMemory "Out of memory" when it does not fit in memory. `stamp`, when given, is
-// filled in also when the file is missing.
+// filled in also when the file is missing. A file whose rewrite in place was cut short
+// (journal.h) gets its old text back first, where the process may write it.
 std::string ReadWholeFile(const AnsiString &FileName, FileStamp *stamp = nullptr);
 
 // The same bytes as ReadWholeFile, for a big list: a file that says its size truthfully

@@ -27,3 +27,9 @@ const DishCategoryInfo &CategoryInfo(DishCategory category) {
 AnsiString LoadFailureText(DishCategory category) {
     return "Chyba při otevírání souboru :"_cp + '\r' + CategoryInfo(category).FileName;
 }
+
+AnsiString RolledBackText(DishCategory category) {
+    return FormatMessage("File %s was recovered: a save of it did not finish, so it holds its "
+                         "text from before that save.",
+                         CategoryInfo(category).FileName);
+}

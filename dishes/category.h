@@ -26,6 +26,9 @@ const DishCategoryInfo &CategoryInfo(DishCategory category);
 
 // The warning when the category's file cannot be loaded: two lines split by a lone CR.
 AnsiString LoadFailureText(DishCategory category);
+// The notice when the load of the category's file found a save of it cut short and put
+// the file's text from before that save back.
+AnsiString RolledBackText(DishCategory category);
 
 // The category's place in DishCategories, and so in every table kept by category.
 constexpr int CategoryIndex(DishCategory category) {

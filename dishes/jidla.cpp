@@ -152,6 +152,8 @@ void TJidla::FormCreate(TObject *) {
         }
         if (failed)
             WarningBox(LoadFailureText(c));
+        else if (TabOf(c).List->Items()->RolledBackAtLoad())
+            MessageBox(TMessageKind::Information, RolledBackText(c));
     }
 }
 

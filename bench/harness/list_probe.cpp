@@ -7,6 +7,9 @@
 //   bench_list save3 F1 F2 F3 O1 O2 O3
 //                               loads the three files, then prints save_ms=… for writing
 //                               them as the editor's "Uložit" writes its three lists
+//   bench_list edit3 F1 F2 F3   loads the three files, adds a name to each and prints
+//                               save_ms=… for writing them back as "Uložit" does, against
+//                               what was read
 //   bench_list anchor FILE      prints anchor_ms=…: the plain way to the same order, our
 //                               yardstick for the load: the file read and cut into lines,
 //                               then on one thread ICU's sort key of each line and
@@ -93,6 +96,28 @@ int main(int argc, char **argv) {
             for (int i = 0; i < 3; ++i) {
                 lists[i].LoadFromFile(argv[2 + i]);
                 saves.emplace_back(&lists[i], argv[5 + i]);
+            }
+            const auto start = Clock::now();
+            TSortedStrings::SaveToFiles(saves);
+            std::printf("save_ms=%.3f\n", msSince(start));
+        } catch (const Exception &e) {
+            std::fprintf(stderr, "%s\n", e.Message.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (std::strcmp(argv[1], "edit3") == 0) {
+        if (argc < 5) {
+            std::fprintf(stderr, "usage: %s edit3 F1 F2 F3\n", argv[0]);
+            return 2;
+        }
+        try {
+            TSortedStrings lists[3];
+            std::vector<std::pair<const TSortedStrings *, AnsiString>> saves;
+            for (int i = 0; i < 3; ++i) {
+                lists[i].LoadFromFile(argv[2 + i]);
+                lists[i].Add("P\xf8idan\xe9 j\xed" "dlo");
+                saves.emplace_back(&lists[i], argv[2 + i]);
             }
             const auto start = Clock::now();
             TSortedStrings::SaveToFiles(saves);

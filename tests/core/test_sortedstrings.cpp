@@ -2,7 +2,9 @@
 // The sorted item list: positions, errors, capacity, the bulk load and what a view is told.
 
 #include "core/collation.h"
+#include "core/digest.h"
 #include "core/sortedstrings.h"
+#include "core/textfile.h"
 
 #include <QTest>
 
@@ -545,6 +547,47 @@ class TestSortedStrings : public QObject {
         QVERIFY_THROWS_EXCEPTION(
             EFCreateError, TSortedStrings::SaveToFiles({{&first, "one.txt"}, {&second, "alias.txt"}}));
         QCOMPARE(readFile("one.txt"), std::string("a\r\nb\r\n"));
+    }
+
+    // Saved together, the lists stop at the first that may not be written (its file was not
+    // read whole): those before it are saved, it and those after it keep their bytes.
+    void saveStopsAtAFileItMayNotWrite() {
+        writeFile("a.txt", "a\r\n");
+        writeFile("b.txt", std::string("b\r\n\0rest", 9));
+        writeFile("c.txt", "c\r\n");
+        TSortedStrings a, b, c;
+        a.LoadFromFile("a.txt");
+        QVERIFY_THROWS_EXCEPTION(EReadError, b.LoadFromFile("b.txt"));
+        c.LoadFromFile("c.txt");
+        for (TSortedStrings *list : {&a, &b, &c})
+            list->Add("nov\xe9");
+        QVERIFY_THROWS_EXCEPTION(EFCreateError,
+                                 TSortedStrings::SaveToFiles({{&a, "a.txt"}, {&b, "b.txt"}, {&c, "c.txt"}}));
+        QCOMPARE(readFile("a.txt"), std::string("a\r\nnov\xe9\r\n"));
+        QCOMPARE(readFile("b.txt"), std::string("b\r\n\0rest", 9));
+        QCOMPARE(readFile("c.txt"), std::string("c\r\n"));
+    }
+
+    // Another program rewrites the file in place with as many bytes after a load looked at
+    // it, long after the file's times had settled: its new modification time tells the
+    // change, which the file's identity and size do not, and the save is refused.
+    void sameSizeRewriteOfASettledFile() {
+        writeFile("settled.txt", "alfa\r\n");
+        const struct timespec old[2] = {{1000, 0}, {1000, 0}};
+        QCOMPARE(utimensat(AT_FDCWD, "settled.txt", old, 0), 0);
+        struct stat before;
+        QCOMPARE(stat("settled.txt", &before), 0);
+        textfile::FileStamp stamp = textfile::LookAt("settled.txt");
+        // As if looked at a minute later, so that the change time counts as settled too.
+        stamp.SeenAt += 60'000'000'000;
+        stamp.Digest = digest::Of("alfa\r\n");
+        writeFile("settled.txt", "alfo\r\n");
+        struct stat after;
+        QCOMPARE(stat("settled.txt", &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QVERIFY_THROWS_EXCEPTION(EFCreateError,
+                                 textfile::WriteWholeFile("settled.txt", "alfa\r\nbeta\r\n", &stamp));
+        QCOMPARE(readFile("settled.txt"), std::string("alfo\r\n"));
     }
 
   private:

@@ -7,6 +7,8 @@
 // in a process of this program's own that does one save, as root and as nobody.
 
 #include "core/digest.h"
+#include "core/journal.h"
+#include "core/sortedstrings.h"
 #include "core/system.h"
 #include "core/textfile.h"
 #include "faults.h"
@@ -22,14 +24,17 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +62,39 @@ const std::string NewText = "a\r\nb\r\n";
 // The calls a save's order and faults are read from. fstat is a call of its own or a form
 // of newfstatat, by the C library's version: strace's %fstat class names every form.
 const char TracedCalls[] = "trace=openat,write,pwrite64,fsync,fdatasync,rename,renameat,renameat2,"
-                           "ftruncate,fallocate,flock,%fstat,fchmod,fchown,unlink";
+                           "ftruncate,fallocate,flock,%fstat,fchmod,fchown,fsetxattr,unlink";
+
+// What the traced save does besides saving, set for the length of one scope: "load" reads
+// the file first and saves against what it read; "race" also has another program rewrite
+// the file while the save makes its new bytes.
+class TracedWay {
+  public:
+    explicit TracedWay(const char *way) { qputenv("POKRMAK_TRACED_WAY", way); }
+    ~TracedWay() { qunsetenv("POKRMAK_TRACED_WAY"); }
+    TracedWay(const TracedWay &) = delete;
+    TracedWay &operator=(const TracedWay &) = delete;
+};
+const QByteArray OtherText = "another program's\r\n";
+
+// A POSIX ACL as the kernel keeps it (system.posix_acl_access): user 1234 may read and
+// write, the group may read, the mask lets both through, others get nothing.
+QByteArray aclFor1234() {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const std::uint32_t version = 2, none = 0xffffffff;
+    const Entry entries[] = {{0x01, 6, none}, {0x02, 6, 1234}, {0x04, 4, none},
+                             {0x10, 6, none}, {0x20, 0, none}};
+    QByteArray acl(reinterpret_cast<const char *>(&version), sizeof version);
+    acl.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    return acl;
+}
+QByteArray attribute(const QString &file, const char *name) {
+    char value[512];
+    const ssize_t n = ::getxattr(QFile::encodeName(file), name, value, sizeof value);
+    return n < 0 ? QByteArray() : QByteArray(value, int(n));
+}
 
 // What one traced save said, and the calls strace saw, one a line, fds shown with their
 // paths (-y).
@@ -498,6 +535,24 @@ class TestTextFile : public QObject {
         QCOMPARE(entries("."), names);
     }
 
+    // Root's save of another user's list in yet another group replaces the file, and the
+    // new file has the old one's owner and group both.
+    void replaceKeepsOwnerAndGroup() {
+        unsigned uid, gid;
+        if (::geteuid() != 0 || !faults::nobody(&uid, &gid))
+            QSKIP("another owner needs root and the user nobody");
+        QVERIFY(writeFile("maso.dat", "old\r\n"));
+        QVERIFY(::chown("maso.dat", uid, gid) == 0 && ::chmod("maso.dat", 0664) == 0);
+        struct stat before {}, after{};
+        QVERIFY(::stat("maso.dat", &before) == 0);
+        textfile::WriteWholeFile("maso.dat", NewText);
+        QVERIFY(::stat("maso.dat", &after) == 0);
+        QVERIFY(after.st_ino != before.st_ino);
+        QCOMPARE(after.st_uid, uid_t(uid));
+        QCOMPARE(after.st_gid, gid_t(gid));
+        QCOMPARE(after.st_mode & 07777, mode_t(0664));
+    }
+
     // A list another user may write through its group or its bits: a save by nobody keeps
     // the file's owner and group, which a new file of nobody's could not have, by
     // rewriting it in place.
@@ -539,6 +594,249 @@ class TestTextFile : public QObject {
         QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(entries(lists), QStringList{"maso.dat"});
+    }
+
+    // A rewrite in place (a file with a second name) cut short at each of its calls in
+    // turn, killed there or failed there: the next load finds the old or the new text,
+    // rolls a journal left behind back and says so, and leaves nothing but the two names.
+    // A failed save says it failed and leaves the old text; one that says it saved left the
+    // new. Where the file system has no fallocate the save still succeeds.
+    void rewriteCutShort_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("fault");
+        for (const char *call : {"fallocate", "pwrite64", "fsync", "ftruncate", "flock"})
+            for (const char *fault : {"signal=SIGKILL", "error=EIO"})
+                QTest::addRow("%s, %s", call, fault) << call << fault;
+        QTest::newRow("pwrite64, error=ENOSPC") << "pwrite64" << "error=ENOSPC";
+        QTest::newRow("fallocate unsupported") << "fallocate" << "error=EOPNOTSUPP";
+    }
+    void rewriteCutShort() {
+        QFETCH(QString, call);
+        QFETCH(QString, fault);
+        const Place place = prepare(false);
+        if (!place.why.isEmpty())
+            QSKIP(qPrintable(place.why));
+        const QString file = place.lists + "/maso.dat";
+        // Longer than the new text, so that a new text over it is no prefix of the old.
+        const QByteArray old = faults::manyNames(3000, "star\xe9 j\xed" "dlo %1");
+        QVERIFY(writeFile(file, old));
+        QVERIFY(::link(QFile::encodeName(file), QFile::encodeName(place.lists + "/alias.dat")) == 0);
+        const Traced counted = tracedSave(place.lists, place.trace, {"-e", "trace=" + call}, false);
+        QCOMPARE(counted.said, QStringLiteral("saved"));
+        const int calls = int(counted.calls.filter(QRegularExpression("^\\d+ +" + call + "\\(")).size());
+        QVERIFY2(calls > 0, qPrintable(counted.calls.join('\n')));
+        int rolledBack = 0, failed = 0;
+        for (int nth = 1; nth <= calls; ++nth) {
+            const QString at = QStringLiteral("%1, call %2: ").arg(call).arg(nth);
+            QVERIFY(writeFile(file, old));
+            const Traced t = tracedSave(
+                place.lists, place.trace,
+                {"-e", QStringLiteral("inject=%1:%2:when=%3").arg(call, fault).arg(nth)}, false);
+            const bool killed = fault.startsWith("signal");
+            const QByteArray left = readFile(file);
+            if (!killed) {
+                QVERIFY2(t.said == "saved" || t.said == "Stream write error", qPrintable(at + t.said));
+                QVERIFY2(left == (t.said == "saved" ? QByteArray::fromStdString(NewText) : old),
+                         qPrintable(at + "the file holds what the save did not say"));
+                failed += t.said != "saved";
+            }
+            textfile::FileStamp stamp;
+            const std::string loaded = textfile::ReadWholeFile(file.toStdString(), &stamp);
+            QVERIFY2(loaded == old.toStdString() || loaded == NewText,
+                     qPrintable(at + QStringLiteral("%1 bytes of neither text").arg(loaded.size())));
+            QCOMPARE(stamp.RolledBack, left != readFile(file));
+            QCOMPARE(readFile(file), QByteArray::fromStdString(loaded));
+            QCOMPARE(readFile(place.lists + "/alias.dat"), QByteArray::fromStdString(loaded));
+            QCOMPARE(entries(place.lists), (QStringList{"alias.dat", "maso.dat"}));
+            rolledBack += stamp.RolledBack;
+        }
+        if (fault == "error=EOPNOTSUPP")
+            QCOMPARE(failed, 0);
+        // The kills between the journal and the new text's last sync leave a journal.
+        if (fault == "signal=SIGKILL" && (call == "fsync" || call == "ftruncate"))
+            QVERIFY2(rolledBack > 0, "no kill left a journal to roll back");
+        if (fault == "error=EIO" && call == "pwrite64")
+            QVERIFY2(failed > 0, "no failed write failed the save");
+    }
+
+    // Writes that keep failing once the journal is there: putting the old text back fails
+    // too, and the journal stays. The save of two lists, tried again one file at a time,
+    // rolls that journal back first or reports the write error, never the journal's
+    // trailer as another program's change; the next load puts the old text back.
+    void writesKeepFailingInPlace() {
+        const Place place = prepare(false);
+        if (!place.why.isEmpty())
+            QSKIP(qPrintable(place.why));
+        const QByteArray old = faults::manyNames(3000, "star\xe9 j\xed" "dlo %1");
+        for (const char *name : {"maso.dat", "bezmasa.dat"}) {
+            const QString file = place.lists + "/" + name;
+            QVERIFY(writeFile(file, old));
+            QVERIFY(::link(QFile::encodeName(file), QFile::encodeName(file + ".kopie")) == 0);
+        }
+        // The first two are the trailer and the journal of maso.dat.
+        const TracedWay load("load");
+        const Traced t =
+            tracedSave(place.lists, place.trace, {"-e", "inject=pwrite64:error=EIO:when=3+"}, false,
+                       "maso.dat,bezmasa.dat");
+        QCOMPARE(t.said, QStringLiteral("Stream write error"));
+        QVERIFY(readFile(place.lists + "/maso.dat") != old); // the journal is still there
+        textfile::FileStamp stamp;
+        QCOMPARE(textfile::ReadWholeFile((place.lists + "/maso.dat").toStdString(), &stamp),
+                 old.toStdString());
+        QVERIFY(stamp.RolledBack);
+        QCOMPARE(readFile(place.lists + "/maso.dat"), old);
+        QCOMPARE(readFile(place.lists + "/bezmasa.dat"), old);
+        QCOMPARE(entries(place.lists),
+                 (QStringList{"bezmasa.dat", "bezmasa.dat.kopie", "maso.dat", "maso.dat.kopie"}));
+    }
+
+    // A journal whose old bytes are all there is rolled back by a load as root and by one
+    // as another user who may write the file; one who may only read it gets the
+    // text as it is, which ends before the journal's first byte, and the file keeps it for
+    // a load that can roll it back.
+    void loadRollsBackAsWhoMayWrite() {
+        const QByteArray old = "star\xe9\r\n", mixed = "nov\xe9";
+        QVERIFY(writeFile("maso.dat", old));
+        const faults::ChildResult cut = faults::runInChild([&] {
+            const int fd = ::open("maso.dat", O_RDWR | O_CLOEXEC);
+            journal::Rewrite(fd, std::uint64_t(old.size()), 9, [&] {
+                // Killed after part of the new text.
+                if (::pwrite(fd, mixed.constData(), std::size_t(mixed.size()), 0) == mixed.size())
+                    ::raise(SIGKILL);
+                return false;
+            });
+            return std::string("not killed");
+        });
+        QVERIFY2(!cut.exited, cut.output.c_str());
+        const QByteArray hot = readFile("maso.dat");
+        QVERIFY(hot.startsWith(mixed) && hot.size() > old.size());
+        QVERIFY(::chmod("maso.dat", 0444) == 0);
+        if (::geteuid() != 0) {
+            textfile::FileStamp stamp;
+            const std::string read = textfile::ReadWholeFile("maso.dat", &stamp);
+            QVERIFY(!stamp.RolledBack);
+            QCOMPARE(read.back(), '\0'); // not read whole, and so never saved over
+            QCOMPARE(readFile("maso.dat"), hot);
+        }
+        QVERIFY(::chmod("maso.dat", 0644) == 0);
+        TSortedStrings list;
+        list.LoadFromFile("maso.dat");
+        QVERIFY(list.RolledBackAtLoad());
+        QCOMPARE(list.GetText(), old.toStdString());
+        QCOMPARE(readFile("maso.dat"), old);
+        QCOMPARE(entries("."), QStringList{"maso.dat"});
+        list.LoadFromFile("maso.dat");
+        QVERIFY(!list.RolledBackAtLoad());
+    }
+
+    // Another program rewrites the file after the save checked it and before the new file
+    // takes its name: the save is refused and the other program's text stays, whether the
+    // names are swapped and the old file checked after, or (a file system that cannot
+    // swap) the file is checked just before the rename.
+    void otherWriterDuringTheSave_data() {
+        QTest::addColumn<QString>("inject");
+        QTest::newRow("names swapped") << QString();
+        QTest::newRow("no swap") << QStringLiteral("inject=renameat2:error=EINVAL");
+    }
+    void otherWriterDuringTheSave() {
+        QFETCH(QString, inject);
+        const Place place = prepare(false);
+        if (!place.why.isEmpty())
+            QSKIP(qPrintable(place.why));
+        const TracedWay racing("race");
+        const Traced t = tracedSave(place.lists, place.trace,
+                                    inject.isEmpty() ? QStringList() : QStringList{"-e", inject},
+                                    false);
+        QCOMPARE(t.said, QStringLiteral("Cannot save file maso.dat: it was changed by another "
+                                        "program since it was read"));
+        QCOMPARE(readFile(place.lists + "/maso.dat"), OtherText);
+        QCOMPARE(entries(place.lists), QStringList{"maso.dat"});
+    }
+
+    // The file cannot be opened again to tell whether another program changed it: the save
+    // is refused with what failed, not taken for a change. Its times lie ahead, so that
+    // only its bytes can tell.
+    void readBackFails_data() {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("EMFILE") << "EMFILE" << "Too many open files";
+        QTest::newRow("EIO") << "EIO" << "Input/output error";
+    }
+    void readBackFails() {
+        QFETCH(QString, error);
+        QFETCH(QString, reason);
+        const Place place = prepare(false);
+        if (!place.why.isEmpty())
+            QSKIP(qPrintable(place.why));
+        const QByteArray file = QFile::encodeName(place.lists + "/maso.dat");
+        const struct timespec ahead[2] = {{::time(nullptr) + 3600, 0}, {::time(nullptr) + 3600, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, file, ahead, 0) == 0);
+        const TracedWay load("load");
+        const Traced counted = tracedSave(place.lists, place.trace, {"-e", "trace=openat"}, false);
+        QCOMPARE(counted.said, QStringLiteral("saved"));
+        // The second open of the list for reading: the first is the load's.
+        const QRegularExpression opened("^\\d+ +openat\\(.*maso\\.dat\", O_RDONLY");
+        int nth = 0, seen = 0;
+        for (int i = 0; i < counted.calls.size() && seen < 2; ++i) {
+            nth += counted.calls[i].contains(QRegularExpression("^\\d+ +openat\\("));
+            seen += opened.match(counted.calls[i]).hasMatch();
+        }
+        QVERIFY2(seen == 2, qPrintable(counted.calls.join('\n')));
+        QVERIFY(writeFile(place.lists + "/maso.dat", "old\r\n") &&
+                ::utimensat(AT_FDCWD, file, ahead, 0) == 0);
+        const Traced t = tracedSave(
+            place.lists, place.trace,
+            {"-e", QStringLiteral("inject=openat:error=%1:when=%2").arg(error).arg(nth)}, false);
+        QCOMPARE(t.said, "Cannot save file maso.dat: it could not be opened to check whether "
+                         "another program changed it (" + reason + ")");
+        QCOMPARE(readFile(place.lists + "/maso.dat"), QByteArray("old\r\n"));
+        QCOMPARE(entries(place.lists), QStringList{"maso.dat"});
+    }
+
+    // A replaced file keeps its POSIX ACL and its other extended attributes, so its bits
+    // grant no more than before (their group part is the ACL's mask), and gets none from
+    // the folder's default ACL; where they cannot be given to a new file, the file is
+    // rewritten in place and keeps them so.
+    void attributesKept_data() {
+        QTest::addColumn<QString>("inject");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("replaced") << QString() << false;
+        QTest::newRow("cannot be given") << QStringLiteral("inject=fsetxattr:error=EPERM") << true;
+    }
+    void attributesKept() {
+        QFETCH(QString, inject);
+        QFETCH(bool, inPlace);
+        const Place place = prepare(false);
+        if (!place.why.isEmpty())
+            QSKIP(qPrintable(place.why));
+        const QString file = place.lists + "/maso.dat";
+        const QByteArray path = QFile::encodeName(file), acl = aclFor1234();
+        QVERIFY(::chmod(path, 0640) == 0);
+        if (::setxattr(path, "system.posix_acl_access", acl.constData(), std::size_t(acl.size()),
+                       0) != 0 ||
+            ::setxattr(path, "user.note", "kept", 4, 0) != 0)
+            QSKIP("this file system keeps no ACL or user attribute");
+        // What a new file in the folder inherits: an entry for user 1234.
+        QVERIFY(::setxattr(QFile::encodeName(place.lists), "system.posix_acl_default",
+                           acl.constData(), std::size_t(acl.size()), 0) == 0);
+        const QByteArray other = QFile::encodeName(place.lists + "/bezmasa.dat");
+        QVERIFY(writeFile(place.lists + "/bezmasa.dat", "old\r\n") && ::chmod(other, 0600) == 0 &&
+                ::removexattr(other, "system.posix_acl_access") == 0);
+        struct stat before {}, after{}, otherAfter{};
+        QVERIFY(::stat(path, &before) == 0);
+        QCOMPARE(before.st_mode & 07777, mode_t(0660)); // the mask shows as the group's bits
+        const Traced t = tracedSave(place.lists, place.trace,
+                                    inject.isEmpty() ? QStringList() : QStringList{"-e", inject},
+                                    false, "maso.dat,bezmasa.dat");
+        QCOMPARE(t.said, QStringLiteral("saved"));
+        QVERIFY(::stat(path, &after) == 0 && ::stat(other, &otherAfter) == 0);
+        QCOMPARE(readFile(file), QByteArray::fromStdString(NewText));
+        QCOMPARE(attribute(file, "system.posix_acl_access"), acl);
+        QCOMPARE(attribute(file, "user.note"), QByteArray("kept"));
+        QCOMPARE(after.st_mode & 07777, mode_t(0660));
+        QCOMPARE(after.st_ino == before.st_ino, inPlace);
+        QCOMPARE(attribute(place.lists + "/bezmasa.dat", "system.posix_acl_access"), QByteArray());
+        QCOMPARE(otherAfter.st_mode & 07777, mode_t(0600));
     }
 
   private:
@@ -587,12 +885,37 @@ int tracedSave(const char *names) {
             std::memcpy(out, NewText.data() + from, n);
         }
     } text;
+    const QByteArray way = qgetenv("POKRMAK_TRACED_WAY");
+    // Another program rewrites the file once while the save makes its bytes.
+    struct Racing : Text {
+        std::string file;
+        mutable std::atomic<bool> raced = false;
+        void Fill(std::uint64_t from, char *out, std::size_t n) const override {
+            if (!raced.exchange(true)) {
+                const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+                if (fd < 0 || ::write(fd, OtherText.constData(), std::size_t(OtherText.size())) !=
+                                  OtherText.size())
+                    std::abort();
+                ::close(fd);
+            }
+            Text::Fill(from, out, n);
+        }
+    } racing;
+    racing.file = names;
     try {
+        const QStringList files = QString::fromLocal8Bit(names).split(',');
+        std::vector<textfile::FileStamp> stamps(std::size_t(files.size()));
         std::vector<textfile::FileSave> saves;
-        for (const QString &name : QString::fromLocal8Bit(names).split(','))
-            saves.push_back({name.toStdString(), &text, nullptr});
+        for (const QString &name : files) {
+            textfile::FileStamp *stamp = &stamps[saves.size()];
+            if (!way.isEmpty())
+                textfile::ReadWholeFile(name.toStdString(), stamp);
+            saves.push_back({name.toStdString(), &text, way.isEmpty() ? nullptr : stamp});
+        }
+        textfile::FileStamp &read = stamps[0];
         if (saves.size() == 1)
-            textfile::WriteWholeFile(names, NewText);
+            textfile::WriteWholeFile(names, way == "race" ? racing : text,
+                                     way.isEmpty() ? nullptr : &read);
         else
             textfile::WriteWholeFiles(saves, [](std::size_t) {});
         std::fputs("saved", stdout);

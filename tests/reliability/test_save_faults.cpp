@@ -4,6 +4,7 @@
 // mount or as another user), symbolic links, and a process killed at random moments while
 // it saves. Whatever happens, every list file holds exactly its old or its new bytes.
 
+#include "core/journal.h"
 #include "core/sortedstrings.h"
 #include "dishes/jidla.h"
 #include "editor.h"
@@ -549,30 +550,46 @@ class TestSaveFaults : public QObject {
     // sticky and world-writable, or the link's owner owns the folder. And root, who may
     // write anywhere, follows a link in another user's folder only to a file of that user:
     // otherwise that user could aim root's load and save at any file. Neither the load nor
-    // the save goes through a refused link. The other user is nobody, in a folder of its
-    // own under /tmp that nobody can reach.
+    // the save goes through a refused link. A hard link (made by root here, as one made
+    // before fs.protected_hardlinks or without it) follows root's rule for a folder of
+    // another user. The other user is nobody, in a folder of its own under /tmp that
+    // nobody can reach.
     void plantedLinks_data() {
+        QTest::addColumn<bool>("hard");
         QTest::addColumn<bool>("nobodysLink");
         QTest::addColumn<bool>("nobodysFolder");
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<bool>("nobodysTarget");
         QTest::addColumn<bool>("followed");
-        QTest::newRow("another user's link, sticky shared folder")
-            << true << false << 01777 << false << false;
-        QTest::newRow("own link, sticky shared folder") << false << false << 01777 << false << true;
-        QTest::newRow("link of the sticky folder's owner, to root's file")
-            << true << true << 01777 << false << false;
-        QTest::newRow("link of the sticky folder's owner, to its own file")
-            << true << true << 01777 << true << true;
-        QTest::newRow("another user's link, shared folder not sticky")
-            << true << false << 0777 << false << true;
-        QTest::newRow("another user's folder, to root's file")
-            << true << true << 0755 << false << false;
-        QTest::newRow("another user's folder, to its own file")
-            << true << true << 0755 << true << true;
-        QTest::newRow("root's own folder") << false << false << 0755 << false << true;
+        // hard link, nobody's link, nobody's folder, folder mode, nobody's target, followed
+        const struct {
+            const char *name;
+            bool hard, nobodysLink, nobodysFolder;
+            int folderMode;
+            bool nobodysTarget, followed;
+        } rows[] = {
+            {"another user's link, sticky shared folder", false, true, false, 01777, false, false},
+            {"own link, sticky shared folder", false, false, false, 01777, false, true},
+            {"link of the sticky folder's owner, to root's file", false, true, true, 01777, false,
+             false},
+            {"link of the sticky folder's owner, to its own file", false, true, true, 01777, true,
+             true},
+            {"another user's link, shared folder not sticky", false, true, false, 0777, false, true},
+            {"another user's folder, to root's file", false, true, true, 0755, false, false},
+            {"another user's folder, to its own file", false, true, true, 0755, true, true},
+            {"root's own folder", false, false, false, 0755, false, true},
+            {"hard link in another user's folder, to root's file", true, false, true, 0755, false,
+             false},
+            {"hard link in another user's folder, to its own file", true, false, true, 0755, true,
+             true},
+            {"hard link in root's own folder", true, false, false, 0755, false, true},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(r.name) << r.hard << r.nobodysLink << r.nobodysFolder << r.folderMode
+                                  << r.nobodysTarget << r.followed;
     }
     void plantedLinks() {
+        QFETCH(bool, hard);
         QFETCH(bool, nobodysLink);
         QFETCH(bool, nobodysFolder);
         QFETCH(int, folderMode);
@@ -594,7 +611,9 @@ class TestSaveFaults : public QObject {
         if (nobodysTarget)
             QVERIFY(::chown(victim.toLocal8Bit(), uid, gid) == 0);
         const std::string link = (shared + "/maso.dat").toStdString();
-        if (nobodysLink) {
+        if (hard) {
+            QVERIFY(::link(victim.toLocal8Bit(), link.c_str()) == 0);
+        } else if (nobodysLink) {
             const ChildResult r = runInChild([&]() -> std::string {
                 if (!becomeNobody())
                     return "cannot become nobody";
@@ -630,7 +649,7 @@ class TestSaveFaults : public QObject {
                           : QByteArray::fromStdString("Cannot open file " + link +
                                                       " / Cannot create file " + link));
         QCOMPARE(readFile(victim), followed ? QByteArray("ciz\xed\r\nnov\xe9\r\n") : precious);
-        QVERIFY(QFileInfo(QString::fromStdString(link)).isSymLink());
+        QCOMPARE(QFileInfo(QString::fromStdString(link)).isSymLink(), !hard);
         QCOMPARE(strayFiles(shared, {"maso.dat"}), QStringList());
         QCOMPARE(strayFiles(root, {"shared", "victim.dat"}), QStringList());
         if (followed) {
@@ -638,6 +657,43 @@ class TestSaveFaults : public QObject {
             QVERIFY(::stat(victim.toLocal8Bit(), &st) == 0);
             QCOMPARE(unsigned(st.st_uid), nobodysTarget ? uid : 0u);
         }
+    }
+
+    // A rewrite in place killed half way leaves its journal behind: the editor's next
+    // start puts the old text back, says so, shows the old names, and leaves no journal;
+    // its next save writes the file as usual.
+    void cutShortRewriteRolledBackAtStart() {
+        const QByteArray old = "star\xe9 j\xed"
+                               "dlo\r\n";
+        QVERIFY(writeFile("maso.dat", old) && writeFile("bezmasa.dat", "b\r\n") &&
+                writeFile("sladka.dat", "s\r\n"));
+        const ChildResult cut = runInChild([&] {
+            const int fd = ::open("maso.dat", O_RDWR | O_CLOEXEC);
+            journal::Rewrite(fd, std::uint64_t(old.size()), 40, [fd] {
+                if (::pwrite(fd, "NOV", 3, 0) == 3)
+                    ::raise(SIGKILL);
+                return false;
+            });
+            return std::string("not killed");
+        });
+        QVERIFY2(!cut.exited, cut.output.c_str());
+        QVERIFY(readFile("maso.dat").startsWith("NOV"));
+
+        ScriptedUser user;
+        user.on(win::Information, "File maso.dat was recovered: a save of it did not finish, so "
+                                  "it holds its text from before that save.")
+            .press("OK");
+        user.on(Editor).act([&] {
+            QCOMPARE(readFile("maso.dat"), old);
+            QCOMPARE(Jidla->List(DishCategory::Maso)->Items()->GetText(), old.toStdString());
+            Jidla->List(DishCategory::Maso)->Items()->Add("nov\xe9");
+        });
+        user.click(button(0, TJidla::Role::SaveAndClose));
+        Application->CreateForm(Jidla);
+        Jidla->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QCOMPARE(readFile("maso.dat"), QByteArray("nov\xe9\r\n") + old);
+        QCOMPARE(strayFiles(".", ListFiles), QStringList());
     }
 
     // A child saves the three lists again and again (200,000 names in maso.dat) and is

@@ -34,6 +34,7 @@ inline const Window Wizard{QStringLiteral("Pruvodce"),
                            QStringLiteral("Průvodce vlastností pokrmáku")};
 inline const Window Sheet{QStringLiteral("Listek"), QStringLiteral("Jídelní  Lístek")};
 inline const Window Warning{QStringLiteral("WarningBox"), QStringLiteral("Warning")};
+inline const Window Information{QStringLiteral("InformationBox"), QStringLiteral("Information")};
 // The failure box carries the program's title, as the main window does.
 inline const Window Failure{QStringLiteral("FailureBox"), QStringLiteral("Pokrmák")};
 // The system's print dialog, opened by the sheet's "Tisk"; its title is Qt's, translated.
