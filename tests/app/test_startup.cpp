@@ -230,7 +230,8 @@ class TestStartup : public QObject {
             Probe->Close();
             events
                 << QStringLiteral("closed, still %1").arg(Probe->Visible() ? "visible" : "hidden");
-            // A window opened after Close still runs its whole loop first.
+            // A window opened after Close still runs its whole loop first, and the closed
+            // window goes with it.
             Application->CreateForm(Inner);
             Inner->onClick = [&] { Inner->Close(); };
             Inner->ShowModal();
@@ -245,7 +246,7 @@ class TestStartup : public QObject {
         const int result = Probe->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         QCOMPARE(result, int(mrCancel));
-        QCOMPARE(events, QStringList({"closed, still visible", "inner done, outer visible"}));
+        QCOMPARE(events, QStringList({"closed, still visible", "inner done, outer hidden"}));
         QVERIFY(!Probe->Visible());
         QVERIFY_THROWS_EXCEPTION(EInvalidOperation, [] {
             Probe->Show();
