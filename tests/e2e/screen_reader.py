@@ -102,6 +102,12 @@ class WithScreenReader(Journey):
         # The second Toggle on Monday's checked button drew nothing: two Maso dishes left.
         self.activate(sheet, "Zrušit")
         u.gone(sheet)
+        # The wizard goes with the sheet: the main window's button is heard, and nothing of
+        # the wizard's, which has gone too.
+        since = self.said
+        self.heard("Vytvoř pokrmák")
+        stale = [t for t in self.session.spoken()[since:self.said] if "průvodce" in t.lower()]
+        assert not stale, f"after the sheet closed Orca read the gone wizard: {stale}"
         self.end_with_konec(u.window("Pokrmák"))
 
 
