@@ -50,14 +50,39 @@ std::optional<QMargins> extents(xcb_connection_t *c, xcb_window_t w, xcb_atom_t 
     const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r.get()));
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
+
+// The X connection, on the X11 platform itself: the offscreen one offers the interface
+// without a display.
+xcb_connection_t *x11Connection() {
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    return x11->connection();
+}
 } // namespace
 
+void TellFrameFunctions(QWidget *window) {
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return;
+    // Motif's flags, functions and decorations. Qt's own hints offer a resize handle to every
+    // window and a system-menu icon to every window with a close box.
+    constexpr uint32_t Functions = 1, Decorations = 2;
+    constexpr uint32_t Move = 4, Minimise = 8, Close = 32;
+    constexpr uint32_t Border = 2, Title = 8, Menu = 16, MinimiseButton = 32;
+    const bool minimisable = window->windowFlags() & Qt::WindowMinimizeButtonHint;
+    const uint32_t hints[5] = {Functions | Decorations,
+                               Move | Close | (minimisable ? Minimise : 0),
+                               Border | Title | (minimisable ? Menu | MinimiseButton : 0), 0, 0};
+    const xcb_atom_t name = atom(c, "_MOTIF_WM_HINTS");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), name, name, 32,
+                        5, hints);
+}
+
 QMargins FrameExtents(QWidget *window) {
-    // Only the X11 platform itself: the offscreen one offers the interface without a display.
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb") || !x11->connection())
+    xcb_connection_t *c = x11Connection();
+    if (!c)
         return {};
-    xcb_connection_t *c = x11->connection();
     const auto w = xcb_window_t(window->winId());
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr),
                                        &std::free);

@@ -12,6 +12,11 @@ namespace forms {
 // Left, top, right and bottom of the frame the desktop gives the window, in device pixels;
 // none without a window manager, or where the window system cannot say before mapping.
 QMargins FrameExtents(QWidget *window);
+// Tells the window manager what the window's frame offers, by the Motif hints, before it is
+// mapped: it is moved, closed, and minimised if it has the minimise hint; it is never
+// resized or maximised, and has a title bar, with the system menu where it can be
+// minimised. Nothing without X11.
+void TellFrameFunctions(QWidget *window);
 // Places the window, not yet shown, in the centre of the whole desktop by its outer size
 // (a result above or left of the desktop becomes its edge).
 void CentreOnDesktop(QWidget *window);

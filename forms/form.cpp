@@ -218,6 +218,8 @@ TControl *firstInTabOrder(const TWinControl *parent) {
 void TForm::Show() {
     QWidget *w = Widget();
     Guarded(OnShow, this);
+    // The window-system window is made again for every showing (it goes when hidden).
+    TellFrameFunctions(w);
     const bool first = !placed_;
     placed_ = true;
     if (first)

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -42,7 +41,7 @@ class HideWatch : public QObject {
 
 // Makes the window stay above the window that shows it: the innermost modal window, else
 // the main window.
-void attachToOwner(QWidget *window) {
+QWidget *attachToOwner(QWidget *window) {
     QWidget *owner = QApplication::activeModalWidget();
     if (!owner && Application && Application->MainForm() && Application->MainForm()->Visible())
         owner = Application->MainForm()->Widget();
@@ -53,6 +52,7 @@ void attachToOwner(QWidget *window) {
         window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     window->winId();
     window->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+    return owner;
 }
 
 // The innermost modal window, shown again if it is minimised.
@@ -127,7 +127,7 @@ ModalSession::ModalSession(TForm &form) : ModalSession(form.Widget(), &form) {}
 ModalSession::ModalSession(QDialog &dialog) : ModalSession(&dialog, nullptr) {}
 
 ModalSession::ModalSession(QWidget *window, TForm *form)
-    : window_(window), form_(form), before_(QApplication::activeWindow()) {
+    : window_(window), form_(form) {
     if (Running(window))
         qFatal("A modal session on window %s, which is in one already",
                qPrintable(window->objectName()));
@@ -137,9 +137,17 @@ ModalSession::ModalSession(QWidget *window, TForm *form)
             disabled_.push_back(f.get());
         }
     running().push_back(this);
-    hideWatch_ = std::make_unique<HideWatch>([this] { Check(); });
+    hideWatch_ = std::make_unique<HideWatch>([this] {
+        // A box or dialog hides itself as it ends (a minimised window stays visible).
+        if (!window_->isVisible() && done_ && (*done_)())
+            EndFinishedOwners();
+        Check();
+    });
     window->installEventFilter(hideWatch_.get());
-    attachToOwner(window);
+    // Before the window system has told of the activation there is no active window: the
+    // activation then goes back to the owner.
+    QWidget *owner = attachToOwner(window);
+    before_ = QApplication::activeWindow() ? QApplication::activeWindow() : owner;
     window->setWindowModality(Qt::ApplicationModal);
     // A click on a window this one blocks, or its activation, brings a minimised modal
     // window back: without a task bar there would be no other way to it.
@@ -151,36 +159,30 @@ ModalSession::ModalSession(QWidget *window, TForm *form)
                                 });
 }
 
-namespace {
-// A window manager may drop an activation that comes while the window above is still going
-// (openbox does under load, leaving the focus on no window at all), and the program learns
-// of the loss only a while later. So for five seconds the request is made again whenever
-// no window of the program has the activation; it stops once another of its windows takes
-// it, the window goes, or a modal window blocks it.
-void keepActivating(QPointer<QWidget> window, int checksLeft) {
-    QTimer::singleShot(200, qApp, [window, checksLeft] {
-        if (!window || !window->isVisible() || !window->isEnabled() ||
-            QApplication::activeModalWidget())
-            return;
-        QWidget *active = QApplication::activeWindow();
-        if (active && active != window)
-            return;
-        if (!active)
-            window->activateWindow();
-        if (checksLeft > 1)
-            keepActivating(window, checksLeft - 1);
-    });
+ModalSession *ModalSession::SessionOf(const QWidget *window) {
+    for (ModalSession *s : running())
+        if (s->window_ == window)
+            return s;
+    return nullptr;
 }
-} // namespace
 
-ModalSession::~ModalSession() {
-    // No active window counts as still ours: the window system may not have told us of the
-    // activation yet, or of its loss when a window above was hidden.
-    QWidget *active = QApplication::activeWindow();
-    const bool handBack = active == window_ || active == nullptr || active == before_;
+QWidget *ModalSession::EndFinishedOwners() {
+    QWidget *target = before_;
+    while (ModalSession *owner = SessionOf(target)) {
+        if (owner == this || !owner->done_ || !(*owner->done_)())
+            break;
+        owner->HideWindow();
+        owner->handedBack_ = true;
+        target = owner->before_;
+    }
+    return target;
+}
+
+void ModalSession::HideWindow() {
+    if (hidden_)
+        return;
+    hidden_ = true;
     QObject::disconnect(restore_);
-    auto &sessions = running();
-    sessions.erase(std::find(sessions.begin(), sessions.end(), this));
     window_->removeEventFilter(hideWatch_.get());
     if (form_)
         form_->Hide();
@@ -189,11 +191,21 @@ ModalSession::~ModalSession() {
     window_->setWindowModality(Qt::NonModal);
     for (TForm *f : disabled_)
         f->SetEnabled(true);
-    if (handBack && before_) {
-        before_->activateWindow();
-        QApplication::setActiveWindow(before_);
-        keepActivating(before_, 25);
-    }
+    disabled_.clear();
+}
+
+ModalSession::~ModalSession() {
+    // No active window, or a hidden one, counts as still ours: the window system tells of
+    // an activation, and of its loss when a window above is hidden, only a while later.
+    QWidget *active = QApplication::activeWindow();
+    const bool handBack = !handedBack_ && (!active || !active->isVisible() ||
+                                           active == window_ || active == before_);
+    auto &sessions = running();
+    sessions.erase(std::find(sessions.begin(), sessions.end(), this));
+    QWidget *target = EndFinishedOwners();
+    HideWindow();
+    if (handBack && target && target->isVisible())
+        target->activateWindow();
 }
 
 void ModalSession::Run(const std::function<bool()> &done, const std::function<void()> &quit) {
@@ -221,9 +233,8 @@ void ModalSession::Check() {
 }
 
 void ModalSession::Update(const QWidget *window) {
-    for (ModalSession *s : running())
-        if (s->window_ == window)
-            return s->Check();
+    if (ModalSession *s = SessionOf(window))
+        s->Check();
 }
 
 void ModalSession::UpdateAll() {
@@ -233,9 +244,7 @@ void ModalSession::UpdateAll() {
 }
 
 bool ModalSession::Running(const QWidget *window) {
-    const auto &sessions = running();
-    return std::any_of(sessions.begin(), sessions.end(),
-                       [window](const ModalSession *s) { return s->window_ == window; });
+    return SessionOf(window) != nullptr;
 }
 
 bool ModalSession::AnyRunning() {

@@ -16,11 +16,10 @@
 //   error and aborts.
 // When it ends, on every way out, a failure included: the window is hidden, the disabled
 // windows are enabled, and the activation is handed back to the window that had it when
-// the session began, unless another of the program's windows has taken it meanwhile (and
-// asked for again for a moment while no window of the program has it: a window manager may
-// drop a request that comes while the window above is still going). The window system
-// answers an activation later; the program acts as if it were at once, so that a session
-// that ends meanwhile sees where the activation went.
+// the session began (its owner, if none had it yet), unless another of the program's
+// windows has taken it meanwhile. When that window's own session is over already (it
+// ends as soon as this one has), it is hidden first and the activation goes on to the
+// window it would hand it to: one request, for a window that stays.
 
 #include <QEventLoop>
 #include <QPointer>
@@ -64,7 +63,16 @@ class ModalSession {
 
   private:
     explicit ModalSession(QWidget *window, TForm *form);
+    static ModalSession *SessionOf(const QWidget *window);
     void Check();
+    // Hides the window and enables what the session disabled; once only.
+    void HideWindow();
+    // A window whose own session is over already (the wizard once its sheet has shown)
+    // goes with this one, as this one goes: a window manager handed the activation for a
+    // window that goes a moment later falls back on a window of its own choosing, or on
+    // none, and may then ignore the program's next request. Hides those windows; gives the
+    // window that stays, to hand the activation to.
+    QWidget *EndFinishedOwners();
 
     QWidget *window_;
     TForm *form_;
@@ -76,5 +84,7 @@ class ModalSession {
     const std::function<bool()> *done_ = nullptr; // while Run runs
     const std::function<void()> *quit_ = nullptr; // while Run runs
     bool quitCalled_ = false;
+    bool hidden_ = false;
+    bool handedBack_ = false; // an inner session that ended with it has handed the activation on
 };
 } // namespace forms

@@ -60,6 +60,12 @@ class AnnouncerAccessible : public QAccessibleWidget {
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Name ? widget()->accessibleName() : QString();
     }
+    // Owned by the application, as a desktop's notifications are: a screen reader reads a
+    // notification within a window with the whole window's text before it, and so the
+    // page twice.
+    QAccessibleInterface *parent() const override {
+        return QAccessible::queryAccessibleInterface(qApp);
+    }
 };
 
 QAccessibleInterface *announcerAccessible(const QString &, QObject *object) {

@@ -31,8 +31,10 @@ void Draw(int day, DishCategory kind) {
         failed = true;
     }
     if (failed) {
-        // Outside the catch block, since the box runs a loop of its own.
-        WarningBox(ShortageWarning(kind));
+        // The wizard's close is recorded before the box runs, so that the wizard goes with
+        // the box and the activation passes once, to the main window. Outside the catch
+        // block, since the box runs a loop of its own.
         Pruvodce->Close();
+        WarningBox(ShortageWarning(kind));
     }
 }

@@ -115,7 +115,14 @@ QString keysGoTo(QWidget *window) {
 }
 // What the desktop shows of a window: its caption as the title, exactly, and the program's
 // icon; on X also as the window manager reads them from the window's properties.
-void showsAsItself(QWidget *window, const QString &caption) {
+// What the window manager is told a frame offers (the Motif hints: flags, functions,
+// decorations): a window with a minimise button is moved, minimised and closed, and has a
+// border, a title bar, the system menu and the button; any other is moved and closed, and
+// has a border and a title bar. Neither is resized or maximised.
+const QString Minimisable = "_MOTIF_WM_HINTS = 0x3, 0x2c, 0x3a, 0x0, 0x0\n";
+const QString CloseBoxOnly = "_MOTIF_WM_HINTS = 0x3, 0x24, 0xa, 0x0, 0x0\n";
+
+void showsAsItself(QWidget *window, const QString &caption, const QString &frame = {}) {
     // The properties are the window's own, set before it is mapped: what the window manager
     // makes of them (and when) is not in question here.
     QVERIFY(window->windowHandle() && window->isVisible());
@@ -132,12 +139,15 @@ void showsAsItself(QWidget *window, const QString &caption) {
     if (x11)
         QVERIFY2(windowProperties(window->winId(), {"_NET_WM_ICON"}).contains("Icon (32 x 32)"),
                  qPrintable(caption));
+    if (x11 && !frame.isEmpty())
+        QCOMPARE(windowProperties(window->winId(), {"_MOTIF_WM_HINTS"}), frame);
 }
 
-template <class F> void showsAsItself(F *&reference, const QString &caption) {
+template <class F>
+void showsAsItself(F *&reference, const QString &caption, const QString &frame) {
     Application->CreateForm(reference);
     reference->Show();
-    showsAsItself(reference->Widget(), caption);
+    showsAsItself(reference->Widget(), caption, frame);
     reference->Hide();
 }
 } // namespace
@@ -235,7 +245,8 @@ class TestStartup : public QObject {
             Probe->Close();
             events
                 << QStringLiteral("closed, still %1").arg(Probe->Visible() ? "visible" : "hidden");
-            // A window opened after Close still runs its whole loop first.
+            // A window opened after Close still runs its whole loop first, and the closed
+            // window goes with it.
             Application->CreateForm(Inner);
             Inner->onClick = [&] { Inner->Close(); };
             Inner->ShowModal();
@@ -250,7 +261,7 @@ class TestStartup : public QObject {
         const int result = Probe->ShowModal();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         QCOMPARE(result, int(mrCancel));
-        QCOMPARE(events, QStringList({"closed, still visible", "inner done, outer visible"}));
+        QCOMPARE(events, QStringList({"closed, still visible", "inner done, outer hidden"}));
         QVERIFY(!Probe->Visible());
         QVERIFY_THROWS_EXCEPTION(EInvalidOperation, [] {
             Probe->Show();
@@ -333,14 +344,14 @@ class TestStartup : public QObject {
     // Every window and box is titled with its caption alone, and carries the program's icon.
     void windowsShowTheirCaptionAndIcon() {
         QVERIFY(writeLists());
-        showsAsItself(HL_form, Main.title);
-        showsAsItself(about, About.title);
-        showsAsItself(Jidla, Editor.title);
-        showsAsItself(potM, Confirmations[0].title);
-        showsAsItself(potB, Confirmations[1].title);
-        showsAsItself(potS, Confirmations[2].title);
-        showsAsItself(Pruvodce, Wizard.title);
-        showsAsItself(Listek, Sheet.title);
+        showsAsItself(HL_form, Main.title, Minimisable);
+        showsAsItself(about, About.title, CloseBoxOnly);
+        showsAsItself(Jidla, Editor.title, Minimisable);
+        showsAsItself(potM, Confirmations[0].title, CloseBoxOnly);
+        showsAsItself(potB, Confirmations[1].title, CloseBoxOnly);
+        showsAsItself(potS, Confirmations[2].title, CloseBoxOnly);
+        showsAsItself(Pruvodce, Wizard.title, Minimisable);
+        showsAsItself(Listek, Sheet.title, Minimisable);
         ScriptedUser user;
         user.on(Warning).act([] { showsAsItself(ScriptedUser::topWindow(), Warning.title); });
         user.on(Warning).press("OK");

@@ -230,6 +230,17 @@ def check_launcher(prefix):
                 path = os.path.join(folder, n)
                 check(os.path.exists(path) and open(path, "rb").read() == samples[n],
                       f"pokrmak --open-folder {args}: {n} not seeded")
+        # xdg-open with no file manager to hand the folder to: its many lines become one.
+        failing = os.path.join(tmp, "failing")
+        os.mkdir(failing)
+        with open(os.path.join(failing, "xdg-open"), "w") as f:
+            f.write('#!/bin/sh\nfor i in 1 2 3 4 5 6 7; do echo "noise $i"; echo "err $i" >&2; done\n'
+                    'exit 3\n')
+        os.chmod(os.path.join(failing, "xdg-open"), 0o755)
+        r = launch(["--open-folder"], path=failing + os.pathsep + os.environ["PATH"])
+        check(r.returncode == 1 and not r.stdout and r.stderr.count("\n") == 1
+              and "cannot open " + default in r.stderr and "status 3" in r.stderr,
+              f"--open-folder with a failing xdg-open: {r.returncode} {r.stdout!r} {r.stderr!r}")
         no_xdg_open = os.path.join(tmp, "bare")
         os.mkdir(no_xdg_open)
         for tool in ("sh", "dirname", "readlink", "mkdir", "cp"):

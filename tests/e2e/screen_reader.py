@@ -101,9 +101,20 @@ class WithScreenReader(Journey):
             f"the Toggles drew {po_dish!r} for Monday and {ut_dish!r} for Tuesday"
         self.heard(f"Jídelní Lístek dialog Jídelní lístek od do Pondělí : {po_dish} "
                    f"Úterý : {ut_dish} Středa : Čtvrtek : Pátek : Sobota : Neděle :")
+        # Each page turned is read once (not the window's text and then the page's).
+        for page in ("Na kolik dní si přejete pokrmák vytvořit ?", "Určete každému dni druh jídla",
+                     "Zadejte datum platnosti pokrmáku ( od - do )"):
+            times = sum(words(page) in t for t in self.session.spoken())
+            assert times == 1, f"Orca read the page {page!r} {times} times"
         # The second Toggle on Monday's checked button drew nothing: two Maso dishes left.
         self.activate(sheet, "Zrušit")
         u.gone(sheet)
+        # The wizard goes with the sheet: the main window's button is heard, and nothing of
+        # the wizard's, which has gone too.
+        since = self.said
+        self.heard("Vytvoř pokrmák")
+        stale = [t for t in self.session.spoken()[since:self.said] if "průvodce" in t.lower()]
+        assert not stale, f"after the sheet closed Orca read the gone wizard: {stale}"
         self.end_with_konec(u.window("Pokrmák"))
 
 

@@ -19,7 +19,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -99,6 +101,21 @@ void verifyWeekendShown(bool shown) {
         for (TLabel *l : {Listek->DayCaption(day), Listek->DishField(day)})
             QCOMPARE(l->Visible(), shown);
 }
+// Calls back when the watched window is hidden.
+class HideWatch : public QObject {
+  public:
+    explicit HideWatch(std::function<void()> hidden) : hidden_(std::move(hidden)) {}
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Hide)
+            hidden_();
+        return false;
+    }
+
+  private:
+    std::function<void()> hidden_;
+};
 } // namespace
 
 class TestPruvodce : public QObject {
@@ -413,6 +430,51 @@ class TestPruvodce : public QObject {
         QVERIFY2(user.finished(), qPrintable(user.failure()));
         if (missing)
             QVERIFY(!QFile::exists(ListFiles[kind]));
+    }
+
+    // The two ways a run ends with a window over the wizard: the wizard goes with that
+    // window, and only then is the activation handed on, once, to the main window. A window
+    // manager handed the wizard for the moment before it goes may leave no window active.
+    void runEndsWithTheMainWindowActiveOnce_data() {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("sheet dismissed")
+            << true << QStringList({"wizard hidden", "top hidden", "HL_formWindow active"});
+        // A box hides itself as it is answered; the wizard follows at once.
+        QTest::newRow("draw warns")
+            << false << QStringList({"top hidden", "wizard hidden", "HL_formWindow active"});
+    }
+    void runEndsWithTheMainWindowActiveOnce() {
+        QFETCH(bool, sheet);
+        QFETCH(QStringList, order);
+        const DishLists lists({"Guláš"}, {"Rizoto"}, {});
+        QStringList events;
+        HideWatch wizardGoes([&] { events << "wizard hidden"; });
+        HideWatch topGoes([&] {
+            events << "top hidden";
+            QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &topGoes,
+                             [&](QWindow *w) {
+                                 if (w)
+                                     events << w->objectName() + " active";
+                             });
+        });
+        auto watch = [&] {
+            QApplication::activeModalWidget()->installEventFilter(&topGoes);
+            Pruvodce->Widget()->installEventFilter(&wizardGoes);
+        };
+        ScriptedUser user;
+        QVERIFY(openWizard(user, lists));
+        if (sheet) {
+            user.click("Button1").click("Button1").click("Button1").click("Button1");
+            user.on(Sheet).act(watch).press("Zrušit");
+        } else {
+            user.click("Button1").click("Button1").click(kindButton(0, 2));
+            user.on(Warning, Shortage[2]).act(watch).press("OK");
+        }
+        user.on(Main).click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QVERIFY2(events == order, qPrintable(events.join(", ")));
     }
 
     // Only a list that has run out is a shortage: a draw that fails otherwise (here out of
