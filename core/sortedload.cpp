@@ -77,6 +77,106 @@ void keepLargeBlocksMapped() {
     (void)fixed;
 #endif
 }
+
+// A big text's lines, counted in parts on all cores: where each part's lines start among
+// all of them (the number of lines last), and the longest line's length.
+struct LineCount {
+    std::vector<std::size_t> firstLine;
+    std::size_t longest = 0;
+};
+LineCount countLines(std::string_view text, std::size_t parts, unsigned threads) {
+    std::vector<std::size_t> longest(parts, 0);
+    LineCount count;
+    count.firstLine = parallel::Starts<std::size_t>(parts, threads, [&](std::size_t p) {
+        auto [from, to] = parallel::Part(text.size(), parts, p);
+        std::size_t lines = 0, longestHere = 0;
+        linesStartingIn(text, from, to, [&](const char *b, const char *e) {
+            ++lines;
+            longestHere = std::max(longestHere, std::size_t(e - b));
+        });
+        longest[p] = longestHere;
+        return lines;
+    });
+    count.longest = *std::max_element(longest.begin(), longest.end());
+    return count;
+}
+
+// The entries of the text's lines in the text's order, as the text is their names' block.
+std::vector<std::uint64_t> lineEntries(std::string_view text, const LineCount &count,
+                                       unsigned threads) {
+    const std::size_t parts = count.firstLine.size() - 1;
+    std::vector<std::uint64_t> entries(count.firstLine.back());
+    parallel::For(parts, threads, [&](std::size_t p) {
+        auto [from, to] = parallel::Part(text.size(), parts, p);
+        std::size_t k = count.firstLine[p];
+        linesStartingIn(text, from, to, [&](const char *b, const char *e) {
+            entries[k++] = listentry::Of(std::uint64_t(b - text.data()), std::size_t(e - b));
+        });
+    });
+    return entries;
+}
+
+// The text's lines in the order `order` gives, in parts on all cores.
+std::vector<std::uint64_t> inOrder(const std::vector<std::uint64_t> &lineEntries,
+                                   const std::vector<std::uint32_t> &order, std::size_t parts,
+                                   unsigned threads) {
+    std::vector<std::uint64_t> entries(lineEntries.size());
+    parallel::For(parts, threads, [&](std::size_t p) {
+        constexpr std::size_t Ahead = 16;
+        for (auto [k, to] = parallel::Part(entries.size(), parts, p); k < to; ++k) {
+            if (k + Ahead < to)
+                __builtin_prefetch(&lineEntries[order[k + Ahead]]);
+            entries[k] = lineEntries[order[k]];
+        }
+    });
+    return entries;
+}
+
+// Names copied in `order` into one block of their own, each after its length, on all
+// cores: each part first sums its bytes, then writes its names from where the parts before
+// it end.
+struct Copied {
+    std::unique_ptr<char[]> block;
+    std::size_t size = 0;
+    std::vector<std::uint64_t> entries;
+};
+Copied copyInOrder(std::span<const std::string_view> names,
+                   const std::vector<std::uint32_t> &order) {
+    const std::size_t parts =
+        std::clamp<std::size_t>(names.size() / 16384, 1, parallel::UsableCores());
+    const std::vector<std::size_t> partStart =
+        parallel::Starts<std::size_t>(parts, unsigned(parts), [&](std::size_t p) {
+            std::size_t bytes = 0;
+            for (auto [k, to] = parallel::Part(names.size(), parts, p); k < to; ++k)
+                bytes += sizeof(std::uint32_t) + names[order[k]].size();
+            return bytes;
+        });
+    Copied copied;
+    copied.size = partStart[parts];
+    copied.block.reset(new char[std::max<std::size_t>(copied.size, 1)]);
+    copied.entries.resize(names.size());
+    char *const block = copied.block.get();
+    std::uint64_t *const entries = copied.entries.data();
+    parallel::For(parts, unsigned(parts), [&](std::size_t p) {
+        std::size_t at = partStart[p];
+        // The names are read in sorted order, from all over the text: their lines and
+        // bytes are asked for ahead, so that the misses overlap.
+        constexpr std::size_t Ahead = 16;
+        for (auto [k, to] = parallel::Part(names.size(), parts, p); k < to; ++k) {
+            if (k + 2 * Ahead < to)
+                __builtin_prefetch(&names[order[k + 2 * Ahead]]);
+            if (k + Ahead < to)
+                __builtin_prefetch(names[order[k + Ahead]].data());
+            std::string_view name = names[order[k]];
+            std::uint32_t length = std::uint32_t(name.size());
+            entries[k] = listentry::Of(at + sizeof length, length);
+            std::memcpy(block + at, &length, sizeof length);
+            std::memcpy(block + at + sizeof length, name.data(), name.size());
+            at += sizeof length + name.size();
+        }
+    });
+    return copied;
+}
 } // namespace
 
 void TSortedStrings::LoadFromFile(const AnsiString &FileName) {
@@ -178,73 +278,34 @@ bool TSortedStrings::loadText(textfile::Text &read) {
     if (!text.empty() && text.back() == '\0')
         text.remove_suffix(1);
     constexpr std::size_t PartBytes = 256 * 1024;
-    if (text.size() < PartBytes || text.size() > Names::MaxOffset)
+    if (text.size() < PartBytes || text.size() > listentry::MaxOffset)
         return false;
     keepLargeBlocksMapped();
     try {
         const std::size_t parts = std::min<std::size_t>(text.size() / PartBytes, 4096);
-        auto partRange = [&](std::size_t p) {
-            return std::pair(text.size() * p / parts, text.size() * (p + 1) / parts);
-        };
-        struct Part {
-            std::size_t lines = 0, longest = 0;
-        };
-        std::vector<Part> part(parts + 1);
         const unsigned threads = parallel::UsableCores();
-        parallel::For(parts, threads, [&](std::size_t p) {
-            auto [from, to] = partRange(p);
-            Part &counted = part[p + 1];
-            linesStartingIn(text, from, to, [&](const char *b, const char *e) {
-                ++counted.lines;
-                counted.longest = std::max(counted.longest, std::size_t(e - b));
-            });
-        });
-        std::size_t longest = 0;
-        for (std::size_t p = 0; p < parts; ++p) {
-            longest = std::max(longest, part[p + 1].longest);
-            part[p + 1].lines += part[p].lines;
-        }
-        const std::size_t lines = part[parts].lines;
+        const LineCount count = countLines(text, parts, threads);
+        const std::size_t lines = count.firstLine.back();
         if (lines < BulkThreshold || lines > std::size_t(capacityLimit_) ||
-            longest >= Names::LongName)
+            count.longest >= listentry::LongName)
             return false;
-        std::vector<std::uint64_t> lineEntries(lines);
-        parallel::For(parts, threads, [&](std::size_t p) {
-            auto [from, to] = partRange(p);
-            std::size_t k = part[p].lines;
-            linesStartingIn(text, from, to, [&](const char *b, const char *e) {
-                lineEntries[k++] =
-                    Names::entryOf(std::uint64_t(b - text.data()), std::size_t(e - b));
-            });
-        });
+        const std::vector<std::uint64_t> inText = lineEntries(text, count, threads);
         struct Lines {
             const char *text;
             const std::vector<std::uint64_t> &entries;
-        } block{text.data(), lineEntries};
+        } block{text.data(), inText};
         const collation::NameList names{lines, &block, [](const void *c, std::size_t i) {
                                             const Lines &l = *static_cast<const Lines *>(c);
                                             const std::uint64_t e = l.entries[i];
                                             return std::string_view(l.text + (e >> 24),
-                                                                    e & Names::LongName);
+                                                                    e & listentry::LongName);
                                         }};
-        const std::vector<std::uint32_t> order = collation::StableOrder(names, threads);
-        std::vector<std::uint64_t> entries(lines);
-        parallel::For(parts, threads, [&](std::size_t p) {
-            constexpr std::size_t Ahead = 16;
-            for (std::size_t k = lines * p / parts, to = lines * (p + 1) / parts; k < to; ++k) {
-                if (k + Ahead < to)
-                    __builtin_prefetch(&lineEntries[order[k + Ahead]]);
-                entries[k] = lineEntries[order[k]];
-            }
-        });
+        std::vector<std::uint64_t> entries =
+            inOrder(inText, collation::StableOrder(names, threads), parts, threads);
+        const std::size_t size = read.view().size();
         BeginUpdate();
         Clear();
-        Names &d = *names_; // new and empty
-        d.baseSize = read.view().size();
-        d.base = std::shared_ptr<const char[]>(read.release());
-        d.entries.swap(entries);
-        d.deadBytes = 0;
-        reset();
+        adopt(std::shared_ptr<const char[]>(read.release()), size, entries);
         EndUpdate();
         return true;
     } catch (const std::bad_alloc &) {
@@ -275,52 +336,9 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
         keepLargeBlocksMapped();
         try {
             // One stable sort equals inserting at the upper bound one by one.
-            const std::vector<std::uint32_t> order = collation::StableOrder(accepted);
-            // Copied in parts on all cores: each part first sums its bytes, then writes
-            // its offsets and names from where the parts before it end.
-            const std::size_t parts =
-                std::clamp<std::size_t>(take / 16384, 1, parallel::UsableCores());
-            std::vector<std::size_t> partStart(parts + 1, 0);
-            auto partRange = [&](std::size_t p) {
-                return std::pair(take * p / parts, take * (p + 1) / parts);
-            };
-            parallel::For(parts, unsigned(parts), [&](std::size_t p) {
-                auto [from, to] = partRange(p);
-                std::size_t bytes = 0;
-                for (std::size_t k = from; k < to; ++k)
-                    bytes += sizeof(std::uint32_t) + accepted[order[k]].size();
-                partStart[p + 1] = bytes;
-            });
-            for (std::size_t p = 0; p < parts; ++p)
-                partStart[p + 1] += partStart[p];
-            const std::size_t total = partStart[parts];
-            std::unique_ptr<char[]> arena(new char[std::max<std::size_t>(total, 1)]);
-            std::vector<std::uint64_t> entries(take);
-            parallel::For(parts, unsigned(parts), [&](std::size_t p) {
-                auto [from, to] = partRange(p);
-                std::size_t at = partStart[p];
-                // The names are read in sorted order, from all over the text: their lines
-                // and bytes are asked for ahead, so that the misses overlap.
-                constexpr std::size_t Ahead = 16;
-                for (std::size_t k = from; k < to; ++k) {
-                    if (k + 2 * Ahead < to)
-                        __builtin_prefetch(&accepted[order[k + 2 * Ahead]]);
-                    if (k + Ahead < to)
-                        __builtin_prefetch(accepted[order[k + Ahead]].data());
-                    std::string_view name = accepted[order[k]];
-                    std::uint32_t length = std::uint32_t(name.size());
-                    entries[k] = Names::entryOf(at + sizeof length, length);
-                    std::memcpy(arena.get() + at, &length, sizeof length);
-                    std::memcpy(arena.get() + at + sizeof length, name.data(), name.size());
-                    at += sizeof length + name.size();
-                }
-            });
-            Names &d = *names_; // new and empty: Clear came first
-            d.base = std::shared_ptr<const char[]>(arena.release());
-            d.baseSize = total;
-            d.entries.swap(entries);
-            d.deadBytes = 0;
-            reset();
+            Copied copied = copyInOrder(accepted, collation::StableOrder(accepted));
+            adopt(std::shared_ptr<const char[]>(copied.block.release()), copied.size,
+                  copied.entries);
         } catch (const std::bad_alloc &) {
             // The sort keys did not fit: the names are taken in the file's order as far as
             // memory allows, then sorted where they are.
@@ -329,4 +347,16 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
     }
     if (take < lines.size())
         unableToInsert();
+}
+
+// Clear came first: the names are new and empty, and take `block` (`size` bytes) as their
+// loaded block, with `entries`, in list order, into it.
+void TSortedStrings::adopt(std::shared_ptr<const char[]> block, std::size_t size,
+                           std::vector<std::uint64_t> &entries) {
+    Names &d = *names_;
+    d.base = std::move(block);
+    d.baseSize = size;
+    d.entries.swap(entries);
+    d.deadBytes = 0;
+    reset();
 }

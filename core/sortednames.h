@@ -15,6 +15,16 @@
     throw EStringListError("Unable to insert a line");
 }
 
+// An entry of a list's names: the offset of the name's first byte (high 40 bits) and its
+// length (low 24 bits); a length of LongName or more is the 4 bytes before the name.
+namespace listentry {
+constexpr std::uint64_t LongName = 0xFFFFFF;
+constexpr std::uint64_t MaxOffset = (std::uint64_t(1) << 40) - 1;
+inline std::uint64_t Of(std::uint64_t offset, std::size_t length) {
+    return offset << 24 | std::min<std::uint64_t>(length, LongName);
+}
+} // namespace listentry
+
 // The names' bytes; entries holds, in list order, where each starts and its length. A
 // load's bytes are a block that copies share (offsets below baseSize): the file's own text
 // for a big load, its line ends left between the names. The names added later are this
@@ -48,17 +58,10 @@ struct TSortedStrings::Names {
         return offset < baseSize ? base.get() + offset : arena.get() + (offset - baseSize);
     }
 
-    // An entry: the offset of the name's first byte (high 40 bits) and its length (low 24
-    // bits); a length of LongName or more is the 4 bytes before the name.
-    static constexpr std::uint64_t LongName = 0xFFFFFF;
-    static constexpr std::uint64_t MaxOffset = (std::uint64_t(1) << 40) - 1;
-    static std::uint64_t entryOf(std::uint64_t offset, std::size_t length) {
-        return offset << 24 | std::min<std::uint64_t>(length, LongName);
-    }
     std::string_view nameOf(std::uint64_t entry) const {
         const char *p = bytesAt(entry >> 24);
-        std::size_t length = entry & LongName;
-        if (length == LongName) {
+        std::size_t length = entry & listentry::LongName;
+        if (length == listentry::LongName) {
             std::uint32_t prefix;
             std::memcpy(&prefix, p - sizeof prefix, sizeof prefix);
             length = prefix;

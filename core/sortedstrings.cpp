@@ -27,18 +27,16 @@ class ListText final : public textfile::TextSource {
         const std::size_t names = std::size_t(list.Count());
         const std::size_t blocks = (names + Block - 1) / Block;
         try {
-            starts_.assign(blocks + 1, 0);
+            starts_ = parallel::Starts<std::uint64_t>(
+                blocks, parallel::UsableCores(), [&](std::size_t b) {
+                    std::uint64_t bytes = 0;
+                    for (std::size_t i = b * Block; i < std::min(names, (b + 1) * Block); ++i)
+                        bytes += lineLength(i);
+                    return bytes;
+                });
         } catch (const std::bad_alloc &) {
             throw EOutOfMemory("Out of memory");
         }
-        parallel::For(blocks, parallel::UsableCores(), [&](std::size_t b) {
-            std::uint64_t bytes = 0;
-            for (std::size_t i = b * Block; i < std::min(names, (b + 1) * Block); ++i)
-                bytes += lineLength(i);
-            starts_[b + 1] = bytes;
-        });
-        for (std::size_t b = 0; b < blocks; ++b)
-            starts_[b + 1] += starts_[b];
     }
 
     std::uint64_t Size() const override { return starts_.back(); }
@@ -169,7 +167,7 @@ void TSortedStrings::insertAt(std::size_t position, std::string_view name) {
     auto &entries_ = d.entries;
     const std::uint32_t length = std::uint32_t(name.size());
     const std::size_t need = arenaSize_ + sizeof length + name.size();
-    if (d.baseSize + need > Names::MaxOffset)
+    if (d.baseSize + need > listentry::MaxOffset)
         throw std::bad_alloc();
     if (need > arenaCapacity_) {
         std::size_t capacity = std::max(need, arenaCapacity_ + arenaCapacity_ / 2);
@@ -185,7 +183,7 @@ void TSortedStrings::insertAt(std::size_t position, std::string_view name) {
     std::memcpy(arena_.get() + offset, &length, sizeof length);
     std::memcpy(arena_.get() + offset + sizeof length, name.data(), name.size());
     arenaSize_ = need;
-    const std::uint64_t entry = Names::entryOf(d.baseSize + offset + sizeof length, name.size());
+    const std::uint64_t entry = listentry::Of(d.baseSize + offset + sizeof length, name.size());
     entries_.insert(entries_.begin() + std::ptrdiff_t(position), entry);
 }
 
@@ -294,7 +292,7 @@ void TSortedStrings::compactIfWasteful() {
             const std::uint32_t length = std::uint32_t(name.size());
             std::memcpy(packed.get() + used, &length, sizeof length);
             std::memcpy(packed.get() + used + sizeof length, name.data(), length);
-            entry = Names::entryOf(used + sizeof length, length);
+            entry = listentry::Of(used + sizeof length, length);
             used += sizeof length + length;
         }
         arena_ = std::move(packed);
