@@ -442,32 +442,42 @@ int monotoneOrder(const KeyTable &keys, std::size_t n, unsigned threads) {
     return up ? 1 : down ? -1 : 0;
 }
 
-// The order of list's names by their keys, equal keys in input order.
-std::vector<std::uint32_t> orderOf(const NameList &list, unsigned threads) {
-    const std::size_t n = list.size;
-    const auto names = [&list](std::size_t i) { return list.at(list.context, i); };
-
-    // The keys are built in parts of 2^shift names, about four per thread so that a thread
-    // held up by other work leaves its share to the others.
+// The keys are built in parts of 2^shift names, about four per thread so that a thread
+// held up by other work leaves its share to the others.
+unsigned partShift(std::size_t n, unsigned threads) {
     unsigned shift = MinPartShift;
     while (shift < 31 && (n >> (shift + 1)) >= 4 * std::size_t(threads))
         ++shift;
-    const std::size_t parts = ((n - 1) >> shift) + 1;
-    KeyTable keys(n, shift, parts);
+    return shift;
+}
+
+// The sort keys of a list's names, built in parts on `threads` threads.
+struct ListKeys {
+    ListKeys(const NameList &list, unsigned threads);
+
+    const unsigned shift;
+    const std::size_t parts;
+    KeyTable table;
+    std::unique_ptr<std::uint8_t[]> block; // every part's keys
+    std::vector<std::unique_ptr<KeyArena>> arenas;
+};
+
+ListKeys::ListKeys(const NameList &list, unsigned threads)
+    : shift(partShift(list.size, threads)), parts(((list.size - 1) >> shift) + 1),
+      table(list.size, shift, parts) {
+    const std::size_t n = list.size;
+    const auto names = [&list](std::size_t i) { return list.at(list.context, i); };
     // All parts' keys in one block, each part at the room its estimate gives: one mapping
     // of fresh memory, not one per part (a mapping stalls every thread's page faults).
-    std::vector<std::size_t> room(parts + 1);
-    parallel::For(parts, threads, [&](std::size_t p) {
-        std::size_t estimate = 0;
-        for (std::size_t i = p << shift, to = std::min(n, (p + 1) << shift); i < to; ++i)
-            estimate += keyEstimate(names(i).size());
-        room[p + 1] = estimate;
-    });
-    for (std::size_t p = 0; p < parts; ++p)
-        room[p + 1] += room[p];
-    const std::unique_ptr<std::uint8_t[]> block(
-        new std::uint8_t[std::max<std::size_t>(room[parts], 1)]);
-    std::vector<std::unique_ptr<KeyArena>> arenas(parts);
+    const std::vector<std::size_t> room =
+        parallel::Starts<std::size_t>(parts, threads, [&](std::size_t p) {
+            std::size_t estimate = 0;
+            for (std::size_t i = p << shift, to = std::min(n, (p + 1) << shift); i < to; ++i)
+                estimate += keyEstimate(names(i).size());
+            return estimate;
+        });
+    block.reset(new std::uint8_t[std::max<std::size_t>(room[parts], 1)]);
+    arenas.resize(parts);
     parallel::For(parts, threads, [&](std::size_t p) {
         const std::size_t from = p << shift, to = std::min(n, (p + 1) << shift);
         arenas[p] = std::make_unique<KeyArena>(block.get() + room[p], room[p + 1] - room[p]);
@@ -483,48 +493,52 @@ std::vector<std::uint32_t> orderOf(const NameList &list, unsigned threads) {
             while (seen[slot] != 0 && names(from + seen[slot] - 1) != names(i))
                 slot = (slot + 1) & mask;
             if (seen[slot] != 0) {
-                keys.setOffset(i, keys.offset(from + seen[slot] - 1));
+                table.setOffset(i, table.offset(from + seen[slot] - 1));
                 continue;
             }
             seen[slot] = std::uint32_t(i - from + 1);
-            keys.setOffset(i, arenas[p]->append(names(i)));
+            table.setOffset(i, arenas[p]->append(names(i)));
         }
-        keys.setBase(p, arenas[p]->data());
+        table.setBase(p, arenas[p]->data());
     });
+}
 
-    // Input already in order, or in reverse order, needs no sort: one pass of comparisons
-    // tells, and stops early for the rest.
-    std::vector<std::uint32_t> order(n);
-    if (const int monotone = monotoneOrder(keys, n, threads)) {
-        if (monotone > 0) {
-            for (std::size_t i = 0; i < n; ++i)
-                order[i] = std::uint32_t(i);
-        } else {
-            // Runs of equal keys, last run first, each in input order.
-            std::size_t k = 0;
-            for (std::size_t end = n; end > 0;) {
-                std::size_t begin = end - 1;
-                while (begin > 0 && keyCompare(keys[begin - 1], keys[begin]) == 0)
-                    --begin;
-                for (std::size_t i = begin; i < end; ++i)
-                    order[k++] = std::uint32_t(i);
-                end = begin;
-            }
-        }
-        return order;
+// The order of keys that are in order already (`monotone` 1) or in reverse order (-1).
+void orderMonotone(const KeyTable &keys, int monotone, std::vector<std::uint32_t> &order) {
+    const std::size_t n = order.size();
+    if (monotone > 0) {
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = std::uint32_t(i);
+        return;
     }
+    // Runs of equal keys, last run first, each in input order.
+    std::size_t k = 0;
+    for (std::size_t end = n; end > 0;) {
+        std::size_t begin = end - 1;
+        while (begin > 0 && keyCompare(keys[begin - 1], keys[begin]) == 0)
+            --begin;
+        for (std::size_t i = begin; i < end; ++i)
+            order[k++] = std::uint32_t(i);
+        end = begin;
+    }
+}
 
-    // The first two key bytes, distributed by a few slices at once: each slice counts its
-    // own names, and writes them after the same digits of the slices before it, so the
-    // result stays in input order within a digit.
-    constexpr std::size_t Digits = 1 << 16;
+// How many values a leading digit (the first two key bytes) takes.
+constexpr std::size_t Digits = 1 << 16;
+
+// The positions put in `order` by their first two key bytes, distributed by a few slices
+// at once: each slice counts its own names, and writes them after the same digits of the
+// slices before it, so the result stays in input order within a digit. Returns where each
+// digit's positions begin, and their end last.
+std::vector<std::size_t> byLeadingDigit(const KeyTable &keys, unsigned threads,
+                                        std::vector<std::uint32_t> &order) {
+    const std::size_t n = order.size();
     const std::size_t slices =
         std::clamp<std::size_t>(n / MinNamesPerThread, 1, std::min(threads, 4u));
-    auto sliceBegin = [&](std::size_t s) { return n * s / slices; };
     std::vector<std::uint32_t> counts(slices * Digits);
     parallel::For(slices, unsigned(slices), [&](std::size_t s) {
         std::uint32_t *count = counts.data() + s * Digits;
-        for (std::size_t i = sliceBegin(s), to = sliceBegin(s + 1); i < to; ++i)
+        for (auto [i, to] = parallel::Part(n, slices, s); i < to; ++i)
             ++count[leadingDigit(keys[i])];
     });
     std::vector<std::size_t> bucketBegin(Digits + 1);
@@ -537,10 +551,26 @@ std::vector<std::uint32_t> orderOf(const NameList &list, unsigned threads) {
     bucketBegin[Digits] = total;
     parallel::For(slices, unsigned(slices), [&](std::size_t s) {
         std::uint32_t *next = counts.data() + s * Digits;
-        for (std::size_t i = sliceBegin(s), to = sliceBegin(s + 1); i < to; ++i)
+        for (auto [i, to] = parallel::Part(n, slices, s); i < to; ++i)
             order[next[leadingDigit(keys[i])]++] = std::uint32_t(i);
     });
-    std::vector<std::uint32_t>().swap(counts);
+    return bucketBegin;
+}
+
+// The order of list's names by their keys, equal keys in input order.
+std::vector<std::uint32_t> orderOf(const NameList &list, unsigned threads) {
+    const std::size_t n = list.size;
+    const ListKeys built(list, threads);
+    const KeyTable &keys = built.table;
+
+    // Input already in order, or in reverse order, needs no sort: one pass of comparisons
+    // tells, and stops early for the rest.
+    std::vector<std::uint32_t> order(n);
+    if (const int monotone = monotoneOrder(keys, n, threads)) {
+        orderMonotone(keys, monotone, order);
+        return order;
+    }
+    const std::vector<std::size_t> bucketBegin = byLeadingDigit(keys, threads, order);
 
     // Then each digit's names on their own, the largest first so that no thread is left
     // with a big one at the end. A digit whose second byte is 0 holds keys that ended:
