@@ -383,9 +383,8 @@ std::vector<std::uint32_t> orderOf(const NameList &list, unsigned threads) {
     std::sort(open.begin(), open.end(), [&](std::size_t a, std::size_t b) {
         return bucketBegin[a + 1] - bucketBegin[a] > bucketBegin[b + 1] - bucketBegin[b];
     });
-    const RadixSort radix(keys, order.data());
     parallel::For(open.size(), threads, [&](std::size_t t) {
-        radix.sort(bucketBegin[open[t]], bucketBegin[open[t] + 1], 2);
+        SortByKeys(keys, order.data(), bucketBegin[open[t]], bucketBegin[open[t] + 1], 2);
     });
     return order;
 }
