@@ -2,8 +2,9 @@
 #include "core/collation.h"
 
 #include "core/codepage.h"
-#include "core/collationtable.h"
+#include "core/ownkeys.h"
 #include "core/parallel.h"
+#include "core/radixsort.h"
 #include "core/system.h"
 
 #include <unicode/ucol.h>
@@ -18,17 +19,15 @@
 #include <utility>
 
 namespace collation {
-namespace {
 
-#include "collationtable.inc"
-
-// ICU's Czech tailoring (OpenCzechCollator).
 const UCollator *czech() {
     static const UCollator *const collator = OpenCzechCollator();
     if (!collator)
         throw Exception("Czech collation is not available");
     return collator;
 }
+
+namespace {
 
 // Windows-1250 bytes as UTF-16 code units. The undefined bytes compare as U+FFFD; they
 // stay unchanged in the names themselves.
@@ -56,203 +55,6 @@ int strcoll16(const std::u16string &a, const std::u16string &b) {
     return ucol_strcoll(czech(), reinterpret_cast<const UChar *>(a.data()), int32_t(a.size()),
                         reinterpret_cast<const UChar *>(b.data()), int32_t(b.size()));
 }
-
-// Our own sort keys, made from the table of ICU's weights (collationtable.h): the lists
-// hold single bytes, so ICU's work per letter (finding the weights, compressing the key)
-// is a table look-up here. A key is the primary weights of the name's units, 01, their
-// secondary weights, then 00; both levels compare as sequences, as ICU compares them.
-// The table built in is taken when the collator is the one it was derived from; else it
-// is derived again, and where it cannot be, ICU makes the keys.
-class OwnTable {
-  public:
-    // Null when there is no table for the collator.
-    static const OwnTable *get() {
-        static const std::unique_ptr<const OwnTable> table = make();
-        return table.get();
-    }
-
-    // The room write needs for a name of `bytes` bytes: its longest key, and the slack of
-    // copying a unit's weights whole.
-    std::size_t maxKeySize(std::size_t bytes) const {
-        return bytes * maxPerByte_ + 4 + sizeof(Unit::primary) + sizeof(Unit::secondary);
-    }
-
-    // Writes the key of `name` at `out`, which has room for maxKeySize (Exact: for the
-    // key's own size; Count: writes nothing); returns the key's size.
-    enum Mode { Fast, Exact, Count };
-    template <Mode M = Fast> std::size_t write(std::string_view name, std::uint8_t *out) const {
-        std::uint8_t *p = out;
-        auto put = [&p](const std::uint8_t *from, std::size_t n, std::size_t whole) {
-            if constexpr (M == Fast)
-                std::memcpy(p, from, whole);
-            else if constexpr (M == Exact)
-                std::memcpy(p, from, n);
-            p += n;
-        };
-        auto putByte = [&p](std::uint8_t b) {
-            if constexpr (M != Count)
-                *p = b;
-            ++p;
-        };
-        const auto *s = reinterpret_cast<const unsigned char *>(name.data());
-        const std::size_t n = name.size();
-        // The primaries as they come; of the secondaries, when the common one is shortened,
-        // only the others are noted, each with the count of commons before it, so that
-        // the name is read once.
-        struct Mark {
-            std::size_t commons;
-            std::uint8_t weight;
-        };
-        constexpr std::size_t Marks = 64;
-        Mark marks[Marks];
-        std::size_t marked = 0, commons = 0;
-        for (std::size_t i = 0; i < n;) {
-            if (const std::uint8_t q = plain_[s[i]]) {
-                putByte(q);
-                ++i;
-                ++commons;
-                continue;
-            }
-            const Unit &u = units_[unitAt(s, n, i)];
-            put(u.primary, u.primaries, sizeof u.primary);
-            for (std::size_t k = 0; k < u.secondaries; ++k) {
-                const std::uint8_t w = u.secondary[k];
-                if (w == common_) {
-                    ++commons;
-                } else {
-                    if (marked < Marks)
-                        marks[marked] = Mark{commons, w};
-                    ++marked;
-                    commons = 0;
-                }
-            }
-        }
-        putByte(1);
-        // Runs of the common secondary, the least of all, shortened to a byte that orders
-        // as the run would: a run ended by a greater weight goes after a longer one, a run
-        // ended by the key's end before it and before every run ended by a weight. A run
-        // of Run commons is one byte between the two kinds.
-        auto shortRun = [&](std::size_t c) {
-            for (; c >= Run; c -= Run)
-                putByte(Run + 1);
-            return c;
-        };
-        if (common_ != 0 && marked <= Marks) {
-            for (std::size_t m = 0; m < marked; ++m) {
-                putByte(std::uint8_t(2 * Run + 1 - shortRun(marks[m].commons)));
-                putByte(marks[m].weight);
-            }
-            putByte(std::uint8_t(1 + shortRun(commons)));
-        } else if (common_ == 0) {
-            for (std::size_t i = 0; i < n;) {
-                const Unit &u = units_[unitAt(s, n, i)];
-                put(u.secondary, u.secondaries, sizeof u.secondary);
-            }
-        } else {
-            // Too many to note: the name is read again.
-            std::size_t run = 0;
-            for (std::size_t i = 0; i < n;) {
-                const Unit &u = units_[unitAt(s, n, i)];
-                for (std::size_t k = 0; k < u.secondaries; ++k) {
-                    const std::uint8_t w = u.secondary[k];
-                    if (w != common_) {
-                        putByte(std::uint8_t(2 * Run + 1 - shortRun(run)));
-                        putByte(w);
-                        run = 0;
-                    } else {
-                        ++run;
-                    }
-                }
-            }
-            putByte(std::uint8_t(1 + shortRun(run)));
-        }
-        putByte(0);
-        return std::size_t(p - out);
-    }
-
-    // The size of the key of `name`.
-    std::size_t size(std::string_view name) const { return write<Count>(name, nullptr); }
-
-  private:
-    using Unit = WeightTable::Unit;
-    // The longest run of common secondaries one key byte stands for.
-    static constexpr std::size_t Run = 127;
-
-    static std::unique_ptr<const OwnTable> make() {
-        try {
-            const UCollator *collator = czech();
-            UVersionInfo version;
-            ucol_getVersion(collator, version);
-            if (BuiltInTable && std::equal(version, version + 4, BuiltInVersion)) {
-                WeightTable table;
-                table.units.assign(BuiltInUnits, BuiltInUnits + BuiltInUnitCount);
-                table.pairs.assign(BuiltInPairs, BuiltInPairs + BuiltInPairCount);
-                table.commonSecondary = BuiltInCommon;
-                return std::make_unique<OwnTable>(table);
-            }
-            if (std::optional<WeightTable> table = DeriveWeightTable(collator))
-                return std::make_unique<OwnTable>(*table);
-        } catch (...) {
-        }
-        return nullptr;
-    }
-
-  public:
-    explicit OwnTable(const WeightTable &table)
-        : units_(table.units), common_(table.commonSecondary) {
-        pairRow_.fill(0);
-        std::size_t widest = 0;
-        for (std::size_t u = 0; u < 256; ++u)
-            widest = std::max(widest, width(units_[u]));
-        for (const WeightTable::Pair &pair : table.pairs) {
-            // A unit of two bytes has the room of two units of one.
-            widest = std::max(widest, (width(units_[pair.unit]) + 1) / 2);
-            std::uint8_t &row = pairRow_[pair.first];
-            if (row == 0) {
-                pairs_.emplace_back();
-                pairs_.back().fill(0);
-                row = std::uint8_t(pairs_.size());
-                if (pairs_.size() > 255)
-                    throw std::length_error("too many contractions");
-            }
-            pairs_[row - 1][pair.second] = pair.unit;
-        }
-        maxPerByte_ = std::max<std::size_t>(widest, 1);
-        // Most bytes are one unit of one primary and the common secondary: one look-up.
-        plain_.fill(0);
-        for (std::size_t b = 0; b < 256; ++b) {
-            const Unit &u = units_[b];
-            if (common_ != 0 && pairRow_[b] == 0 && u.primaries == 1 && u.secondaries == 1 &&
-                u.secondary[0] == common_ && u.primary[0] != 0)
-                plain_[b] = u.primary[0];
-        }
-    }
-
-  private:
-    // What a unit can add to a key: its primaries, and two bytes per secondary.
-    static std::size_t width(const Unit &u) { return u.primaries + 2 * std::size_t(u.secondaries); }
-
-    // The unit starting at s[i]; moves i past it.
-    std::size_t unitAt(const unsigned char *s, std::size_t n, std::size_t &i) const {
-        const unsigned char b = s[i++];
-        const std::uint8_t row = pairRow_[b];
-        if (row != 0 && i < n) {
-            const std::uint16_t unit = pairs_[row - 1][s[i]];
-            if (unit != 0) {
-                ++i;
-                return unit;
-            }
-        }
-        return b;
-    }
-
-    std::vector<Unit> units_;
-    std::uint8_t common_;
-    std::array<std::uint8_t, 256> pairRow_;             // 1 + row in pairs_, or 0
-    std::vector<std::array<std::uint16_t, 256>> pairs_; // the unit of a pair, or 0
-    std::size_t maxPerByte_ = 1;
-    std::array<std::uint8_t, 256> plain_; // the primary of a plain byte, else 0
-};
 
 // Our own key of `name` when there is a table, else ICU's, in `out`.
 void keyOf(std::string_view name, std::string &out, std::u16string &scratch) {
@@ -350,235 +152,6 @@ std::size_t keyEstimate(std::size_t nameBytes) {
     return 2 * nameBytes + 8;
 }
 
-// Eight key bytes from `key` as one number that orders like them; bytes past the key's
-// end count as 0. An ICU key's only zero byte is its end, so the last of the eight bytes
-// is 0 exactly when the key ends within them.
-inline std::uint64_t keyWord(const std::uint8_t *key) {
-    std::uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) {
-        word = word << 8 | key[i];
-        if (key[i] == 0)
-            return word << 8 * (7 - i);
-    }
-    return word;
-}
-
-// Where each position's key lies: a 4-byte offset into the arena of its part, the parts
-// holding 2^shift positions each in input order (half the size of a pointer per name).
-class KeyTable {
-  public:
-    KeyTable(std::size_t n, unsigned shift, std::size_t parts)
-        : offsets_(new std::uint32_t[n]), bases_(parts), shift_(shift) {}
-    const std::uint8_t *operator[](std::size_t i) const {
-        return bases_[i >> shift_] + offsets_[i];
-    }
-    // Asks for where position i's key lies, ahead of operator[].
-    void prefetchOffset(std::size_t i) const { __builtin_prefetch(&offsets_[i]); }
-    // Throws std::bad_alloc for a part whose keys outgrow 4 GiB.
-    void setOffset(std::size_t i, std::size_t offset) {
-        if (offset > UINT32_MAX)
-            throw std::bad_alloc();
-        offsets_[i] = std::uint32_t(offset);
-    }
-    std::size_t offset(std::size_t i) const { return offsets_[i]; }
-    void setBase(std::size_t part, const std::uint8_t *base) { bases_[part] = base; }
-
-  private:
-    std::unique_ptr<std::uint32_t[]> offsets_;
-    std::vector<const std::uint8_t *> bases_;
-    unsigned shift_;
-};
-
-// A stable MSD radix sort of positions by their sort keys. A range of positions whose keys
-// agree so far is ordered by their next key bytes, and every run of equal bytes goes on
-// with the bytes after them. Ranges take eight key bytes a step: each key's next eight
-// bytes are read once (one memory access, where comparing key tails pairwise takes one
-// per comparison, and a byte a step one per byte) and ordered in a cache of their own.
-// Only huge ones, whose cache costs 32 bytes a position, take one byte a step with a byte
-// a position: names that share long beginnings make the byte steps many. Every step keeps
-// the order of equal keys, and a run whose keys ended is left as it is: its keys are equal
-// and its positions ascending, as they were at the start.
-class RadixSort {
-  public:
-    RadixSort(const KeyTable &keys, std::uint32_t *items) : keys_(keys), items_(items) {}
-
-    // Sorts items[lo, hi), whose keys agree in their first `depth` bytes and whose
-    // positions ascend.
-    void sort(std::size_t lo, std::size_t hi, std::size_t depth) const {
-        thread_local Scratch scratch; // kept for the thread's next range
-        std::vector<Range> pending{{lo, hi, depth}};
-        while (!pending.empty()) {
-            const Range r = pending.back();
-            pending.pop_back();
-            if (r.hi - r.lo > WordRange)
-                byteStep(r, scratch, pending);
-            else
-                wordStep(r, scratch, pending);
-        }
-        // What a huge range took goes back; the usual few hundred KiB stay for the next.
-        if (scratch.digits.capacity() > KeptDigits || scratch.bytes.capacity() > KeptDigits)
-            scratch = Scratch{};
-    }
-
-  private:
-    struct Range {
-        std::size_t lo, hi, depth;
-    };
-    struct Digit {
-        std::uint64_t word;
-        std::uint32_t item;
-    };
-    struct Scratch {
-        std::vector<Digit> digits, spareDigits;
-        std::vector<std::uint8_t> bytes;
-        std::vector<std::uint32_t> spareItems;
-    };
-    // Below this, inserting costs less than the digits' set-up.
-    static constexpr std::size_t SmallRange = 12;
-    // Below this, inserting digits costs less than counting their bytes.
-    static constexpr std::size_t SmallDigits = 64;
-    // Scratch digits a thread keeps between ranges (1 MiB).
-    static constexpr std::size_t KeptDigits = 65536;
-    // Above this, a range is ordered byte by byte (a cache of 128 MiB).
-    static constexpr std::size_t WordRange = std::size_t(1) << 22;
-
-    const std::uint8_t *key(std::size_t at) const { return keys_[items_[at]]; }
-
-    void byteStep(Range r, Scratch &scratch, std::vector<Range> &pending) const {
-        const std::size_t n = r.hi - r.lo;
-        std::vector<std::uint8_t> &bytes = scratch.bytes;
-        bytes.resize(n);
-        for (;;) {
-            std::size_t count[256] = {};
-            for (std::size_t i = 0; i < n; ++i)
-                ++count[bytes[i] = key(r.lo + i)[r.depth]];
-            const std::uint8_t first = bytes[0];
-            if (count[first] != n)
-                break;
-            if (first == 0)
-                return; // all keys ended: equal, and in order already
-            r.depth = commonPrefix(r);
-        }
-        std::size_t count[256] = {};
-        for (std::size_t i = 0; i < n; ++i)
-            ++count[bytes[i]];
-        std::size_t next[256];
-        for (std::size_t b = 0, at = 0; b < 256; at += count[b++])
-            next[b] = at;
-        std::vector<std::uint32_t> &spare = scratch.spareItems;
-        spare.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            spare[next[bytes[i]]++] = items_[r.lo + i];
-        std::memcpy(items_ + r.lo, spare.data(), n * sizeof *items_);
-        // The keys that ended here are equal and done; the others go on after this byte.
-        for (std::size_t b = 1, at = r.lo + count[0]; b < 256; at += count[b++])
-            if (count[b] > 1)
-                pending.push_back({at, at + count[b], r.depth + 1});
-    }
-
-    // The depth past the bytes that every key of the range shares (at least one: the
-    // range agrees in the byte at r.depth, which is not a key's end).
-    std::size_t commonPrefix(const Range &r) const {
-        const std::uint8_t *first = key(r.lo);
-        std::size_t end = r.depth + std::strlen(reinterpret_cast<const char *>(first + r.depth));
-        for (std::size_t i = r.lo + 1; i < r.hi && end > r.depth + 1; ++i) {
-            const std::uint8_t *k = key(i);
-            std::size_t d = r.depth + 1;
-            while (d < end && k[d] == first[d])
-                ++d;
-            end = d;
-        }
-        return end;
-    }
-
-    void wordStep(const Range &r, Scratch &scratch, std::vector<Range> &pending) const {
-        const std::size_t n = r.hi - r.lo;
-        if (n < 2)
-            return;
-        if (n <= SmallRange)
-            return insertionSort(r);
-        std::vector<Digit> &digits = scratch.digits;
-        digits.resize(n);
-        // The keys lie all over memory: each is asked for well before it is read (its
-        // offset first, then its bytes), so that the misses overlap.
-        constexpr std::size_t Ahead = 16;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + 2 * Ahead < n)
-                keys_.prefetchOffset(items_[r.lo + i + 2 * Ahead]);
-            if (i + Ahead < n)
-                __builtin_prefetch(keys_[items_[r.lo + i + Ahead]] + r.depth);
-            const std::uint32_t item = items_[r.lo + i];
-            digits[i] = Digit{keyWord(keys_[item] + r.depth), item};
-        }
-        if (orderByWord(digits, scratch.spareDigits))
-            for (std::size_t i = 0; i < n; ++i)
-                items_[r.lo + i] = digits[i].item;
-        for (std::size_t i = 0; i < n;) {
-            std::size_t j = i + 1;
-            while (j < n && digits[j].word == digits[i].word)
-                ++j;
-            if (j - i > 1 && (digits[i].word & 0xff) != 0)
-                pending.push_back({r.lo + i, r.lo + j, r.depth + 8});
-            i = j;
-        }
-    }
-
-    // Orders the digits by word, equal words keeping their order (an LSD radix sort on the
-    // word's bytes that skips the bytes all digits share). Returns whether anything moved.
-    static bool orderByWord(std::vector<Digit> &digits, std::vector<Digit> &spare) {
-        const std::size_t n = digits.size();
-        if (n <= SmallDigits) {
-            bool moved = false;
-            for (std::size_t i = 1; i < n; ++i) {
-                const Digit d = digits[i];
-                std::size_t j = i;
-                for (; j > 0 && d.word < digits[j - 1].word; --j)
-                    digits[j] = digits[j - 1];
-                digits[j] = d;
-                moved |= j != i;
-            }
-            return moved;
-        }
-        std::uint32_t count[8][256] = {};
-        for (const Digit &d : digits)
-            for (int b = 0; b < 8; ++b)
-                ++count[b][d.word >> 8 * b & 0xff];
-        bool moved = false;
-        for (int b = 0; b < 8; ++b) {
-            std::uint32_t *c = count[b];
-            if (c[digits[0].word >> 8 * b & 0xff] == n)
-                continue;
-            std::uint32_t at = 0;
-            for (int v = 0; v < 256; ++v)
-                at += std::exchange(c[v], at);
-            spare.resize(n);
-            for (const Digit &d : digits)
-                spare[c[d.word >> 8 * b & 0xff]++] = d;
-            digits.swap(spare);
-            moved = true;
-        }
-        return moved;
-    }
-
-    // Moves a key only past greater ones, so equal keys keep their order.
-    void insertionSort(const Range &r) const {
-        for (std::size_t i = r.lo + 1; i < r.hi; ++i) {
-            const std::uint32_t item = items_[i];
-            const char *k = reinterpret_cast<const char *>(keys_[item] + r.depth);
-            std::size_t j = i;
-            for (;
-                 j > r.lo &&
-                 std::strcmp(k, reinterpret_cast<const char *>(keys_[items_[j - 1]] + r.depth)) < 0;
-                 --j)
-                items_[j] = items_[j - 1];
-            items_[j] = item;
-        }
-    }
-
-    const KeyTable &keys_;
-    std::uint32_t *items_;
-};
-
 // The first two key bytes as one digit; a key that ends after one byte has 0 as its second.
 inline std::size_t leadingDigit(const std::uint8_t *key) {
     return key[0] == 0 ? 0 : std::size_t(key[0]) << 8 | key[1];
@@ -670,32 +243,42 @@ int monotoneOrder(const KeyTable &keys, std::size_t n, unsigned threads) {
     return up ? 1 : down ? -1 : 0;
 }
 
-// The order of list's names by their keys, equal keys in input order.
-std::vector<std::uint32_t> orderOf(const NameList &list, unsigned threads) {
-    const std::size_t n = list.size;
-    const auto names = [&list](std::size_t i) { return list.at(list.context, i); };
-
-    // The keys are built in parts of 2^shift names, about four per thread so that a thread
-    // held up by other work leaves its share to the others.
+// The keys are built in parts of 2^shift names, about four per thread so that a thread
+// held up by other work leaves its share to the others.
+unsigned partShift(std::size_t n, unsigned threads) {
     unsigned shift = MinPartShift;
     while (shift < 31 && (n >> (shift + 1)) >= 4 * std::size_t(threads))
         ++shift;
-    const std::size_t parts = ((n - 1) >> shift) + 1;
-    KeyTable keys(n, shift, parts);
+    return shift;
+}
+
+// The sort keys of a list's names, built in parts on `threads` threads.
+struct ListKeys {
+    ListKeys(const NameList &list, unsigned threads);
+
+    const unsigned shift;
+    const std::size_t parts;
+    KeyTable table;
+    std::unique_ptr<std::uint8_t[]> block; // every part's keys
+    std::vector<std::unique_ptr<KeyArena>> arenas;
+};
+
+ListKeys::ListKeys(const NameList &list, unsigned threads)
+    : shift(partShift(list.size, threads)), parts(((list.size - 1) >> shift) + 1),
+      table(list.size, shift, parts) {
+    const std::size_t n = list.size;
+    const auto names = [&list](std::size_t i) { return list.at(list.context, i); };
     // All parts' keys in one block, each part at the room its estimate gives: one mapping
     // of fresh memory, not one per part (a mapping stalls every thread's page faults).
-    std::vector<std::size_t> room(parts + 1);
-    parallel::For(parts, threads, [&](std::size_t p) {
-        std::size_t estimate = 0;
-        for (std::size_t i = p << shift, to = std::min(n, (p + 1) << shift); i < to; ++i)
-            estimate += keyEstimate(names(i).size());
-        room[p + 1] = estimate;
-    });
-    for (std::size_t p = 0; p < parts; ++p)
-        room[p + 1] += room[p];
-    const std::unique_ptr<std::uint8_t[]> block(
-        new std::uint8_t[std::max<std::size_t>(room[parts], 1)]);
-    std::vector<std::unique_ptr<KeyArena>> arenas(parts);
+    const std::vector<std::size_t> room =
+        parallel::Starts<std::size_t>(parts, threads, [&](std::size_t p) {
+            std::size_t estimate = 0;
+            for (std::size_t i = p << shift, to = std::min(n, (p + 1) << shift); i < to; ++i)
+                estimate += keyEstimate(names(i).size());
+            return estimate;
+        });
+    block.reset(new std::uint8_t[std::max<std::size_t>(room[parts], 1)]);
+    arenas.resize(parts);
     parallel::For(parts, threads, [&](std::size_t p) {
         const std::size_t from = p << shift, to = std::min(n, (p + 1) << shift);
         arenas[p] = std::make_unique<KeyArena>(block.get() + room[p], room[p + 1] - room[p]);
@@ -711,48 +294,52 @@ std::vector<std::uint32_t> orderOf(const NameList &list, unsigned threads) {
             while (seen[slot] != 0 && names(from + seen[slot] - 1) != names(i))
                 slot = (slot + 1) & mask;
             if (seen[slot] != 0) {
-                keys.setOffset(i, keys.offset(from + seen[slot] - 1));
+                table.setOffset(i, table.offset(from + seen[slot] - 1));
                 continue;
             }
             seen[slot] = std::uint32_t(i - from + 1);
-            keys.setOffset(i, arenas[p]->append(names(i)));
+            table.setOffset(i, arenas[p]->append(names(i)));
         }
-        keys.setBase(p, arenas[p]->data());
+        table.setBase(p, arenas[p]->data());
     });
+}
 
-    // Input already in order, or in reverse order, needs no sort: one pass of comparisons
-    // tells, and stops early for the rest.
-    std::vector<std::uint32_t> order(n);
-    if (const int monotone = monotoneOrder(keys, n, threads)) {
-        if (monotone > 0) {
-            for (std::size_t i = 0; i < n; ++i)
-                order[i] = std::uint32_t(i);
-        } else {
-            // Runs of equal keys, last run first, each in input order.
-            std::size_t k = 0;
-            for (std::size_t end = n; end > 0;) {
-                std::size_t begin = end - 1;
-                while (begin > 0 && keyCompare(keys[begin - 1], keys[begin]) == 0)
-                    --begin;
-                for (std::size_t i = begin; i < end; ++i)
-                    order[k++] = std::uint32_t(i);
-                end = begin;
-            }
-        }
-        return order;
+// The order of keys that are in order already (`monotone` 1) or in reverse order (-1).
+void orderMonotone(const KeyTable &keys, int monotone, std::vector<std::uint32_t> &order) {
+    const std::size_t n = order.size();
+    if (monotone > 0) {
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = std::uint32_t(i);
+        return;
     }
+    // Runs of equal keys, last run first, each in input order.
+    std::size_t k = 0;
+    for (std::size_t end = n; end > 0;) {
+        std::size_t begin = end - 1;
+        while (begin > 0 && keyCompare(keys[begin - 1], keys[begin]) == 0)
+            --begin;
+        for (std::size_t i = begin; i < end; ++i)
+            order[k++] = std::uint32_t(i);
+        end = begin;
+    }
+}
 
-    // The first two key bytes, distributed by a few slices at once: each slice counts its
-    // own names, and writes them after the same digits of the slices before it, so the
-    // result stays in input order within a digit.
-    constexpr std::size_t Digits = 1 << 16;
+// How many values a leading digit (the first two key bytes) takes.
+constexpr std::size_t Digits = 1 << 16;
+
+// The positions put in `order` by their first two key bytes, distributed by a few slices
+// at once: each slice counts its own names, and writes them after the same digits of the
+// slices before it, so the result stays in input order within a digit. Returns where each
+// digit's positions begin, and their end last.
+std::vector<std::size_t> byLeadingDigit(const KeyTable &keys, unsigned threads,
+                                        std::vector<std::uint32_t> &order) {
+    const std::size_t n = order.size();
     const std::size_t slices =
         std::clamp<std::size_t>(n / MinNamesPerThread, 1, std::min(threads, 4u));
-    auto sliceBegin = [&](std::size_t s) { return n * s / slices; };
     std::vector<std::uint32_t> counts(slices * Digits);
     parallel::For(slices, unsigned(slices), [&](std::size_t s) {
         std::uint32_t *count = counts.data() + s * Digits;
-        for (std::size_t i = sliceBegin(s), to = sliceBegin(s + 1); i < to; ++i)
+        for (auto [i, to] = parallel::Part(n, slices, s); i < to; ++i)
             ++count[leadingDigit(keys[i])];
     });
     std::vector<std::size_t> bucketBegin(Digits + 1);
@@ -765,10 +352,26 @@ std::vector<std::uint32_t> orderOf(const NameList &list, unsigned threads) {
     bucketBegin[Digits] = total;
     parallel::For(slices, unsigned(slices), [&](std::size_t s) {
         std::uint32_t *next = counts.data() + s * Digits;
-        for (std::size_t i = sliceBegin(s), to = sliceBegin(s + 1); i < to; ++i)
+        for (auto [i, to] = parallel::Part(n, slices, s); i < to; ++i)
             order[next[leadingDigit(keys[i])]++] = std::uint32_t(i);
     });
-    std::vector<std::uint32_t>().swap(counts);
+    return bucketBegin;
+}
+
+// The order of list's names by their keys, equal keys in input order.
+std::vector<std::uint32_t> orderOf(const NameList &list, unsigned threads) {
+    const std::size_t n = list.size;
+    const ListKeys built(list, threads);
+    const KeyTable &keys = built.table;
+
+    // Input already in order, or in reverse order, needs no sort: one pass of comparisons
+    // tells, and stops early for the rest.
+    std::vector<std::uint32_t> order(n);
+    if (const int monotone = monotoneOrder(keys, n, threads)) {
+        orderMonotone(keys, monotone, order);
+        return order;
+    }
+    const std::vector<std::size_t> bucketBegin = byLeadingDigit(keys, threads, order);
 
     // Then each digit's names on their own, the largest first so that no thread is left
     // with a big one at the end. A digit whose second byte is 0 holds keys that ended:
@@ -780,9 +383,8 @@ std::vector<std::uint32_t> orderOf(const NameList &list, unsigned threads) {
     std::sort(open.begin(), open.end(), [&](std::size_t a, std::size_t b) {
         return bucketBegin[a + 1] - bucketBegin[a] > bucketBegin[b + 1] - bucketBegin[b];
     });
-    const RadixSort radix(keys, order.data());
     parallel::For(open.size(), threads, [&](std::size_t t) {
-        radix.sort(bucketBegin[open[t]], bucketBegin[open[t] + 1], 2);
+        SortByKeys(keys, order.data(), bucketBegin[open[t]], bucketBegin[open[t] + 1], 2);
     });
     return order;
 }

@@ -46,7 +46,7 @@ UCollator *OpenCzechCollator();
 // and pairs cannot express (a contraction of three letters, too many distinct weights).
 std::optional<WeightTable> DeriveWeightTable(const UCollator *collator);
 
-// The table as C++ source: the definitions that collation.cpp builds in.
+// The table as C++ source: the definitions that ownkeys.cpp builds in.
 std::string WeightTableSource(const std::optional<WeightTable> &table);
 
 } // namespace collation

@@ -90,6 +90,8 @@ class TSortedStrings : public TStrings {
     void insertAt(std::size_t position, std::string_view name);
     std::size_t loadWithLittleMemory(std::span<const std::string_view> names);
     bool loadText(textfile::Text &text);
+    void adopt(std::shared_ptr<const char[]> block, std::size_t size,
+               std::vector<std::uint64_t> &entries);
     void compactIfWasteful();
     void changed(void (TStringsObserver::*what)(int), int index);
     void reset();
