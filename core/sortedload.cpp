@@ -353,6 +353,9 @@ void TSortedStrings::AssignLines(const std::vector<std::string_view> &lines) {
 // loaded block, with `entries`, in list order, into it.
 void TSortedStrings::adopt(std::shared_ptr<const char[]> block, std::size_t size,
                            std::vector<std::uint64_t> &entries) {
+    // Names of their own: Clear() keeps empty names as they are, and empty names may be an
+    // empty file's load that other lists share.
+    names_ = std::make_shared<Names>();
     Names &d = *names_;
     d.base = std::move(block);
     d.baseSize = size;

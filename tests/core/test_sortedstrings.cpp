@@ -392,6 +392,32 @@ class TestSortedStrings : public QObject {
         QCOMPARE(names(second), loaded);
     }
 
+    // An empty file's load is shared like any other: a list that then takes many names at
+    // once (the bulk paths) must not fill the names the others hold.
+    void sharedEmptyLoadStaysEmpty_data() {
+        QTest::addColumn<QString>("fill");
+        QTest::newRow("load") << "load";
+        QTest::newRow("set text") << "set text";
+    }
+    void sharedEmptyLoadStaysEmpty() {
+        QFETCH(QString, fill);
+        writeFile("empty.txt", "");
+        const std::string big = shuffledFile(5000, 4);
+        writeFile("big.txt", big);
+        TSortedStrings first, second;
+        first.LoadFromFile("empty.txt");
+        second.LoadFromFile("empty.txt");
+        if (fill == "load")
+            first.LoadFromFile("big.txt");
+        else
+            first.SetText(big);
+        QCOMPARE(first.Count(), 5000);
+        QCOMPARE(second.Count(), 0);
+        TSortedStrings third;
+        third.LoadFromFile("empty.txt");
+        QCOMPARE(third.Count(), 0);
+    }
+
     // A list changed in place while it alone held the loaded names is no longer what the
     // file gives: a later load must not take it.
     void changedSoleHolderIsNotTaken() {
