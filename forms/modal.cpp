@@ -23,22 +23,6 @@ std::vector<ModalSession *> &running() {
     return sessions;
 }
 
-// Calls back when the watched window is hidden: a box or dialog hides itself as it ends.
-class HideWatch : public QObject {
-  public:
-    explicit HideWatch(std::function<void()> hidden) : hidden_(std::move(hidden)) {}
-
-  protected:
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Hide)
-            hidden_();
-        return false;
-    }
-
-  private:
-    std::function<void()> hidden_;
-};
-
 // Makes the window stay above the window that shows it: the innermost modal window, else
 // the main window.
 QWidget *attachToOwner(QWidget *window) {

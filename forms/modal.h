@@ -21,6 +21,7 @@
 // ends as soon as this one has), it is hidden first and the activation goes on to the
 // window it would hand it to: one request, for a window that stays.
 
+#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
@@ -33,6 +34,22 @@ class QDialog;
 class TForm;
 
 namespace forms {
+// Calls back when the window it filters is hidden: a box or dialog hides itself as it ends.
+class HideWatch : public QObject {
+  public:
+    explicit HideWatch(std::function<void()> hidden) : hidden_(std::move(hidden)) {}
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Hide)
+            hidden_();
+        return false;
+    }
+
+  private:
+    std::function<void()> hidden_;
+};
+
 class ModalSession {
   public:
     // The caller shows the window after this, and runs the loop with Run.

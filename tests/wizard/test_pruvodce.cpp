@@ -6,6 +6,7 @@
 #include "dishes/jidla.h"
 #include "fixtures.h"
 #include "forms/forms.h"
+#include "forms/modal.h"
 #include "scripted_user.h"
 #include "sheet/listek.h"
 #include "wizard/pruvodce.h"
@@ -101,21 +102,6 @@ void verifyWeekendShown(bool shown) {
         for (TLabel *l : {Listek->DayCaption(day), Listek->DishField(day)})
             QCOMPARE(l->Visible(), shown);
 }
-// Calls back when the watched window is hidden.
-class HideWatch : public QObject {
-  public:
-    explicit HideWatch(std::function<void()> hidden) : hidden_(std::move(hidden)) {}
-
-  protected:
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Hide)
-            hidden_();
-        return false;
-    }
-
-  private:
-    std::function<void()> hidden_;
-};
 } // namespace
 
 class TestPruvodce : public QObject {
@@ -449,8 +435,8 @@ class TestPruvodce : public QObject {
         QFETCH(QStringList, order);
         const DishLists lists({"Guláš"}, {"Rizoto"}, {});
         QStringList events;
-        HideWatch wizardGoes([&] { events << "wizard hidden"; });
-        HideWatch topGoes([&] {
+        forms::HideWatch wizardGoes([&] { events << "wizard hidden"; });
+        forms::HideWatch topGoes([&] {
             events << "top hidden";
             QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &topGoes,
                              [&](QWindow *w) {
