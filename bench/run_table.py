@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -181,6 +182,14 @@ def measure_setting(build, data, samples, runs, pin):
         shutil.copyfile(i, o)
 
     def save3():
+        # A user's lists were saved a while before the editor read them, so their times
+        # prove them unchanged; the run before saved these a moment ago, and a file's times
+        # cannot be set back (its change time follows any utime), so they are let settle.
+        time.sleep(1.1)
+        return checked(run([str(h / "bench_list"), "save3"] + [str(p) for p in outs3 + outs3]),
+                       "bench_list save3").value("save_ms")
+
+    def save3_fresh():
         return checked(run([str(h / "bench_list"), "save3"] + [str(p) for p in outs3 + outs3]),
                        "bench_list save3").value("save_ms")
 
@@ -196,7 +205,8 @@ def measure_setting(build, data, samples, runs, pin):
             total += checked(run(["dd", f"if={i}", f"of={o}", "bs=1M", "conv=fsync",
                                   "status=none"]), "dd").wall_ms
         return total
-    measure(runs, [(fig("save3"), save3), (fig("save3_other"), save3_other), (fig("dd3"), dd3)])
+    measure(runs, [(fig("save3"), save3), (fig("save3_fresh"), save3_fresh),
+                   (fig("save3_other"), save3_other), (fig("dd3"), dd3)])
     for p in outs3 + others3 + dds3:
         p.unlink(missing_ok=True)
 
@@ -282,8 +292,13 @@ def rows(f):
         ("(no goal) \"Uložit\" of 3 × 1M lists to files of their own ÷ three dd conv=fsync",
          f"{f['save3_other'].text()} vs {f['dd3'].text()}", ratio(f["save3_other"], f["dd3"]),
          None),
-        ("\"Uložit\" over the 3 × 1M files just read ÷ three dd conv=fsync of the same bytes",
+        ("\"Uložit\" over the 3 × 1M files just read (saved a while before) ÷ three dd "
+         "conv=fsync of the same bytes",
          f"{f['save3'].text()} vs {f['dd3'].text()}", ratio(f["save3"], f["dd3"]), 1.5),
+        ("(no goal) the same over files the previous run had saved under a second before "
+         "(their times not settled: the check reads them before the save and once the names "
+         "have swapped)",
+         f"{f['save3_fresh'].text()}", ratio(f["save3_fresh"], f["dd3"]), None),
         ("(from outside) click on \"Uložit\" to the third file replaced, real program, over "
          "the 3 × 1M files it just read ÷ the three dd above",
          f"{f['save_ms'].text()}", ratio(f["save_ms"], f["dd3"]), 1.5),
