@@ -52,15 +52,7 @@ int main(int argc, char **argv) {
         return 0;
     }
 
-    // The main window as the user meets it: shown and painted once, so what the process
-    // reads once for any text (the font database) is not charged to the editor.
-    Application->CreateForm(HL_form);
-    Application->CreateForm(Jidla);
-    TForm *hiddenEditor = Jidla;
-    HL_form->Show();
-    probe::watchPaint([] { return HL_form->Widget(); });
-    while (!probe::painted())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    TForm *hiddenEditor = probe::showMainWindow();
     if (wizard)
         probe::watchPaint([] { return Pruvodce ? Pruvodce->Widget() : nullptr; });
     else

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "probe.h"
 
+#include "app/hlf.h"
+#include "dishes/jidla.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
@@ -82,6 +85,17 @@ int rowsShownIn(const std::string &window) {
                 rows += view->model()->rowCount();
     }
     return rows;
+}
+
+TForm *showMainWindow() {
+    Application->CreateForm(HL_form);
+    Application->CreateForm(Jidla);
+    TForm *hiddenEditor = Jidla;
+    HL_form->Show();
+    watchPaint([] { return HL_form->Widget(); });
+    while (!painted())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return hiddenEditor;
 }
 
 } // namespace probe

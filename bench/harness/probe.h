@@ -7,6 +7,7 @@
 #include <string>
 
 class QWidget;
+class TForm;
 
 namespace probe {
 
@@ -29,6 +30,11 @@ void watchPaintOf(std::function<QWidget *()> widget);
 bool painted();
 // When the window was first shown (the epoch of Clock while it has not been).
 Clock::time_point shownAt();
+
+// The main window as the user meets it, with the hidden editor that start-up makes: shown
+// and painted once, so what the process reads once for any text (the font database) is not
+// charged to what is measured next. Returns that hidden editor.
+TForm *showMainWindow();
 
 // How many rows the list views inside the window named `window` hold in all.
 int rowsShownIn(const std::string &window);

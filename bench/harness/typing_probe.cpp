@@ -121,13 +121,7 @@ int main(int argc, char **argv) {
     }
     TPlatform platform(argc, argv);
     // The main window as the user meets it, then the editor as its button opens it.
-    Application->CreateForm(HL_form);
-    Application->CreateForm(Jidla);
-    TForm *hiddenEditor = Jidla;
-    HL_form->Show();
-    probe::watchPaint([] { return HL_form->Widget(); });
-    while (!probe::painted())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    TForm *hiddenEditor = probe::showMainWindow();
     probe::watchPaint([&] { return Jidla && Jidla != hiddenEditor ? Jidla->Widget() : nullptr; });
     bool open = false;
     Typist typist;
