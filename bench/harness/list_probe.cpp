@@ -80,6 +80,29 @@ double anchor(const char *file) {
     return ms;
 }
 
+// Loads the three lists `from`, adds a name to each when `edit` (as a user does in the
+// editor), and saves them as the editor's "Uložit" does to `to`; prints the save's time.
+int saveThree(char **from, char **to, bool edit) {
+    try {
+        TSortedStrings lists[3];
+        std::vector<std::pair<const TSortedStrings *, AnsiString>> saves;
+        for (int i = 0; i < 3; ++i) {
+            lists[i].LoadFromFile(from[i]);
+            if (edit)
+                lists[i].Add("P\xf8idan\xe9 j\xed"
+                             "dlo");
+            saves.emplace_back(&lists[i], to[i]);
+        }
+        const auto start = Clock::now();
+        TSortedStrings::SaveToFiles(saves);
+        std::printf("save_ms=%.3f\n", msSince(start));
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "%s\n", e.Message.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv) {
     if (argc < 3 || (std::strcmp(argv[1], "save") == 0 && argc < 4)) {
         std::fprintf(stderr, "usage: %s load FILE | save FILE OUT | anchor FILE\n", argv[0]);
@@ -90,43 +113,14 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "usage: %s save3 F1 F2 F3 O1 O2 O3\n", argv[0]);
             return 2;
         }
-        try {
-            TSortedStrings lists[3];
-            std::vector<std::pair<const TSortedStrings *, AnsiString>> saves;
-            for (int i = 0; i < 3; ++i) {
-                lists[i].LoadFromFile(argv[2 + i]);
-                saves.emplace_back(&lists[i], argv[5 + i]);
-            }
-            const auto start = Clock::now();
-            TSortedStrings::SaveToFiles(saves);
-            std::printf("save_ms=%.3f\n", msSince(start));
-        } catch (const Exception &e) {
-            std::fprintf(stderr, "%s\n", e.Message.c_str());
-            return 1;
-        }
-        return 0;
+        return saveThree(argv + 2, argv + 5, false);
     }
     if (std::strcmp(argv[1], "edit3") == 0) {
         if (argc < 5) {
             std::fprintf(stderr, "usage: %s edit3 F1 F2 F3\n", argv[0]);
             return 2;
         }
-        try {
-            TSortedStrings lists[3];
-            std::vector<std::pair<const TSortedStrings *, AnsiString>> saves;
-            for (int i = 0; i < 3; ++i) {
-                lists[i].LoadFromFile(argv[2 + i]);
-                lists[i].Add("P\xf8idan\xe9 j\xed" "dlo");
-                saves.emplace_back(&lists[i], argv[2 + i]);
-            }
-            const auto start = Clock::now();
-            TSortedStrings::SaveToFiles(saves);
-            std::printf("save_ms=%.3f\n", msSince(start));
-        } catch (const Exception &e) {
-            std::fprintf(stderr, "%s\n", e.Message.c_str());
-            return 1;
-        }
-        return 0;
+        return saveThree(argv + 2, argv + 2, true);
     }
     if (std::strcmp(argv[1], "anchor") == 0) {
         std::printf("anchor_ms=%.3f\n", anchor(argv[2]));
