@@ -92,7 +92,7 @@ void TApplication::ReleaseSuperseded() {
     if (superseded_.empty() || ModalSession::AnyRunning())
         return;
     std::erase_if(superseded_, [](TForm *f) {
-        if (f->Visible() || f->CurrentWidget()->isVisible())
+        if (f->Visible() || f->StandInOrWidget()->isVisible())
             return false; // shown again by other means: the user still reaches it
         f->ReleaseContents();
         return true;

@@ -203,7 +203,7 @@ void TWinControl::ApplyTabOrder() {
     std::stable_sort(order.begin(), order.end(),
                      [](TControl *a, TControl *b) { return a->TabOrder() < b->TabOrder(); });
     for (std::size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1]->CurrentWidget(), order[i]->CurrentWidget());
+        QWidget::setTabOrder(order[i - 1]->StandInOrWidget(), order[i]->StandInOrWidget());
 }
 
 TColor TWinControl::BackgroundColor() const {
@@ -222,7 +222,7 @@ TLabel::TLabel(TWinControl *parent, AnsiString name) : TControl(parent, std::mov
 }
 
 void TLabel::SetFocusControl(TControl *control) {
-    static_cast<QLabel *>(Widget())->setBuddy(control ? control->CurrentWidget() : nullptr);
+    static_cast<QLabel *>(Widget())->setBuddy(control ? control->StandInOrWidget() : nullptr);
 }
 
 void TLabel::SetShowAccelChar(bool show) {

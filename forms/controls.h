@@ -79,18 +79,23 @@ class TControl : public TObject {
     bool CanFocus() const;
     void SetFocus();
 
-    // For the framework and for tests. A control whose widget waits for its window to be
-    // first needed (see DeferWidget) gets it here.
+    // The control's Qt widget, for the framework and for tests. A control whose widget
+    // waits for its window to be first needed (see DeferWidget) gets it made here, with
+    // every other waiting widget of its window.
     QWidget *Widget() const {
         if (deferred_)
             MakeDeferredWidgets();
         return widget_;
     }
-    // For the framework: the widget as it stands, a stand-in while the real one waits.
-    QWidget *CurrentWidget() const { return widget_; }
+    // The widget is still a stand-in that waits for its window to be first needed.
+    bool WidgetWaits() const { return deferred_; }
 
   protected:
     TControl(TWinControl *parent, AnsiString name);
+    // The widget as it stands, the stand-in while the real one waits, for framework code
+    // that must not make it: layout, tab order, buddies, the window's own handling. Code
+    // outside the framework has only Widget(), which is always the real one.
+    QWidget *StandInOrWidget() const { return widget_; }
     // Called once by the constructor of a derived control with its widget.
     void Attach(QWidget *widget);
     // The widget attached is a plain stand-in that takes the place, geometry, font, state
@@ -113,6 +118,9 @@ class TControl : public TObject {
   private:
     friend class TWinControl;
     friend class TForm;
+    friend class TApplication; // empties hidden windows without making their widgets
+    friend class TLabel;       // a label's buddy may still be a stand-in
+    friend class TPageControl; // its sheets go into the tab widget as they stand
     void MakeDeferredWidgets() const;
     TWinControl *parent_;
     AnsiString name_;

@@ -101,7 +101,7 @@ TEdit::TEdit(TWinControl *parent, AnsiString name) : TControl(parent, std::move(
 }
 
 void TEdit::MakeWidget() {
-    auto *w = new QLineEdit(CurrentWidget()->parentWidget());
+    auto *w = new QLineEdit(StandInOrWidget()->parentWidget());
     auto *validator = new CodePageValidator(w);
     w->setValidator(validator);
     w->setMaxLength(std::numeric_limits<int>::max());
@@ -140,6 +140,6 @@ void TEdit::SetText(const AnsiString &text) {
 void TEdit::SetMaxLength(int length) {
     maxLength_ = length;
     if (made_)
-        static_cast<QLineEdit *>(CurrentWidget())
+        static_cast<QLineEdit *>(StandInOrWidget())
             ->setMaxLength(length > 0 ? length : std::numeric_limits<int>::max());
 }

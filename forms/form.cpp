@@ -105,11 +105,11 @@ TForm::TForm() : TWinControl(nullptr, {}) {
 }
 
 TForm::~TForm() {
-    delete CurrentWidget();
+    delete StandInOrWidget();
 }
 
 void TForm::ReleaseContents() {
-    auto *w = static_cast<FormWindow *>(CurrentWidget());
+    auto *w = static_cast<FormWindow *>(StandInOrWidget());
     w->releaseNow();
     // In the order the window's destructor takes: the widgets, then the controls over them.
     while (!w->children().isEmpty())
@@ -134,7 +134,7 @@ void TForm::MakeDeferredWidgets() {
 void TForm::BuildWindow(const AnsiString &name, const AnsiString &caption, int clientWidth,
                         int clientHeight, TColor color, TBorderStyle border, const TFontDef &font,
                         const char *icon) {
-    QWidget *w = CurrentWidget();
+    QWidget *w = StandInOrWidget();
     SetName(name);
     w->setObjectName(QString::fromLatin1(name.c_str()));
     Qt::WindowFlags flags =
@@ -162,11 +162,11 @@ void TForm::SetName(const AnsiString &name) {
 
 void TForm::SetColor(TColor color) {
     color_ = color;
-    applyColor(CurrentWidget(), color);
+    applyColor(StandInOrWidget(), color);
 }
 
 void TForm::CaptionChanged() {
-    CurrentWidget()->setWindowTitle(toQt(caption_));
+    StandInOrWidget()->setWindowTitle(toQt(caption_));
 }
 
 void TForm::SetEnabled(bool enabled) {
@@ -178,7 +178,7 @@ void TForm::SetEnabled(bool enabled) {
     if (QAccessible::isActive()) {
         QAccessible::State changed;
         changed.disabled = true;
-        QAccessibleStateChangeEvent event(CurrentWidget(), changed);
+        QAccessibleStateChangeEvent event(StandInOrWidget(), changed);
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -234,7 +234,7 @@ void TForm::Show() {
 
 void TForm::Hide() {
     TControl::SetVisible(false);
-    static_cast<FormWindow *>(CurrentWidget())->releaseWhenHidden();
+    static_cast<FormWindow *>(StandInOrWidget())->releaseWhenHidden();
 }
 
 int TForm::ShowModal() {

@@ -61,7 +61,7 @@ class TForm : public TWinControl {
     // Builds the window from its description; used by TApplication::CreateForm.
     template <class F> void Build(const FormLayout<F> &layout);
 
-    QWidget *ClientWidget() const override { return CurrentWidget(); }
+    QWidget *ClientWidget() const override { return StandInOrWidget(); }
 
   protected:
     void CaptionChanged() override;

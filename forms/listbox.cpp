@@ -45,7 +45,7 @@ TListBox::TListBox(TWinControl *parent, AnsiString name)
 void TListBox::MakeWidget() {
     view_->delegate = new RowDelegate(nullptr);
     view_->delegate->height = view_->itemHeight;
-    auto *w = new SortedListView(CurrentWidget()->parentWidget(), view_->delegate);
+    auto *w = new SortedListView(StandInOrWidget()->parentWidget(), view_->delegate);
     view_->delegate->setParent(w);
     view_->model->setParent(w);
     w->setModel(view_->model);

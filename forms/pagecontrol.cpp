@@ -96,10 +96,10 @@ TPageControl::TPageControl(TWinControl *parent, AnsiString name)
 }
 
 void TPageControl::MakeWidget() {
-    auto *w = new PageWidget(CurrentWidget()->parentWidget(), pages_);
+    auto *w = new PageWidget(StandInOrWidget()->parentWidget(), pages_);
     programmatic_ = true;
     for (TTabSheet *sheet : pages_)
-        w->addTab(sheet->CurrentWidget(), forms::toQt(sheet->Caption()));
+        w->addTab(sheet->StandInOrWidget(), forms::toQt(sheet->Caption()));
     if (active_ >= 0)
         w->setCurrentIndex(active_);
     programmatic_ = false;
@@ -151,10 +151,10 @@ void TPageControl::AddPage(TTabSheet *sheet) {
     pages_.push_back(sheet);
     if (tabs_) {
         programmatic_ = true;
-        tabs_->addTab(sheet->CurrentWidget(), forms::toQt(sheet->Caption()));
+        tabs_->addTab(sheet->StandInOrWidget(), forms::toQt(sheet->Caption()));
         programmatic_ = false;
     } else {
-        sheet->CurrentWidget()->setParent(CurrentWidget());
+        sheet->StandInOrWidget()->setParent(StandInOrWidget());
         if (active_ < 0)
             active_ = 0; // the first page goes in active
     }
@@ -176,7 +176,7 @@ void TPageControl::UpdateTabStrip() {
     }
     if (!tabs_) {
         tabStripChanged_ = true;
-        CurrentWidget()->setFocusPolicy(any ? Qt::TabFocus : Qt::NoFocus);
+        StandInOrWidget()->setFocusPolicy(any ? Qt::TabFocus : Qt::NoFocus);
         return;
     }
     auto *w = static_cast<PageWidget *>(tabs_);

@@ -396,7 +396,7 @@ class TestListBox : public QObject {
         TBoxForm *hidden = nullptr;
         Application->CreateForm(hidden);
         TListBox *box = hidden->ListBox1;
-        QVERIFY(!box->CurrentWidget()->inherits("QAbstractItemView"));
+        QVERIFY(box->WidgetWaits());
         box->Items()->SetText("a\nb\nc\nd");
         box->SetItemIndex(2);
         box->Items()->Add("0");
@@ -407,7 +407,7 @@ class TestListBox : public QObject {
         QCOMPARE(box->ItemIndex(), -1);
         box->SetItemIndex(1);
         box->SetItemHeight(20);
-        QVERIFY(!box->CurrentWidget()->inherits("QAbstractItemView"));
+        QVERIFY(box->WidgetWaits());
 
         auto *v = qobject_cast<QAbstractItemView *>(box->Widget());
         QVERIFY(v);

@@ -113,7 +113,7 @@ QString shown(bool controlsFirst) {
     } else {
         // They wait as stand-ins.
         auto *edit = static_cast<TEdit *>(Deferred->Controls()[1].get());
-        if (qobject_cast<QLineEdit *>(edit->CurrentWidget()))
+        if (!edit->WidgetWaits())
             return QStringLiteral("the entry made its line edit before its window was shown");
         Deferred->Show();
     }

@@ -132,7 +132,7 @@ class TestPruvodce : public QObject {
     void pagesWaitForTheTabWidget() {
         Application->CreateForm(Pruvodce);
         TPageControl *pages = Pruvodce->PageControl1;
-        QVERIFY(!pages->CurrentWidget()->inherits("QTabWidget"));
+        QVERIFY(pages->WidgetWaits());
         QCOMPARE(pages->ActivePageIndex(), 0);
         pages->SetActivePageIndex(2);
         pages->SetActivePageIndex(9);
