@@ -43,40 +43,23 @@ class OwnTable {
     // key's own size; Count: writes nothing); returns the key's size.
     enum Mode { Fast, Exact, Count };
     template <Mode M = Fast> std::size_t write(std::string_view name, std::uint8_t *out) const {
-        std::uint8_t *p = out;
-        auto put = [&p](const std::uint8_t *from, std::size_t n, std::size_t whole) {
-            if constexpr (M == Fast)
-                std::memcpy(p, from, whole);
-            else if constexpr (M == Exact)
-                std::memcpy(p, from, n);
-            p += n;
-        };
-        auto putByte = [&p](std::uint8_t b) {
-            if constexpr (M != Count)
-                *p = b;
-            ++p;
-        };
+        Key<M> key{out};
         const auto *s = reinterpret_cast<const unsigned char *>(name.data());
         const std::size_t n = name.size();
         // The primaries as they come; of the secondaries, when the common one is shortened,
         // only the others are noted, each with the count of commons before it, so that
         // the name is read once.
-        struct Mark {
-            std::size_t commons;
-            std::uint8_t weight;
-        };
-        constexpr std::size_t Marks = 64;
         Mark marks[Marks];
         std::size_t marked = 0, commons = 0;
         for (std::size_t i = 0; i < n;) {
             if (const std::uint8_t q = plain_[s[i]]) {
-                putByte(q);
+                key.putByte(q);
                 ++i;
                 ++commons;
                 continue;
             }
             const Unit &u = units_[unitAt(s, n, i)];
-            put(u.primary, u.primaries, sizeof u.primary);
+            key.put(u.primary, u.primaries, sizeof u.primary);
             for (std::size_t k = 0; k < u.secondaries; ++k) {
                 const std::uint8_t w = u.secondary[k];
                 if (w == common_) {
@@ -89,47 +72,21 @@ class OwnTable {
                 }
             }
         }
-        putByte(1);
-        // Runs of the common secondary, the least of all, shortened to a byte that orders
-        // as the run would: a run ended by a greater weight goes after a longer one, a run
-        // ended by the key's end before it and before every run ended by a weight. A run
-        // of Run commons is one byte between the two kinds.
-        auto shortRun = [&](std::size_t c) {
-            for (; c >= Run; c -= Run)
-                putByte(Run + 1);
-            return c;
-        };
+        key.putByte(1);
         if (common_ != 0 && marked <= Marks) {
-            for (std::size_t m = 0; m < marked; ++m) {
-                putByte(std::uint8_t(2 * Run + 1 - shortRun(marks[m].commons)));
-                putByte(marks[m].weight);
-            }
-            putByte(std::uint8_t(1 + shortRun(commons)));
+            for (std::size_t m = 0; m < marked; ++m)
+                key.putWeightAfter(marks[m].commons, marks[m].weight);
+            key.putLastRun(commons);
         } else if (common_ == 0) {
             for (std::size_t i = 0; i < n;) {
                 const Unit &u = units_[unitAt(s, n, i)];
-                put(u.secondary, u.secondaries, sizeof u.secondary);
+                key.put(u.secondary, u.secondaries, sizeof u.secondary);
             }
         } else {
-            // Too many to note: the name is read again.
-            std::size_t run = 0;
-            for (std::size_t i = 0; i < n;) {
-                const Unit &u = units_[unitAt(s, n, i)];
-                for (std::size_t k = 0; k < u.secondaries; ++k) {
-                    const std::uint8_t w = u.secondary[k];
-                    if (w != common_) {
-                        putByte(std::uint8_t(2 * Run + 1 - shortRun(run)));
-                        putByte(w);
-                        run = 0;
-                    } else {
-                        ++run;
-                    }
-                }
-            }
-            putByte(std::uint8_t(1 + shortRun(run)));
+            putSecondariesAgain(s, n, key); // too many to note
         }
-        putByte(0);
-        return std::size_t(p - out);
+        key.putByte(0);
+        return key.size(out);
     }
 
     // The size of the key of `name`.
@@ -139,6 +96,64 @@ class OwnTable {
     using Unit = WeightTable::Unit;
     // The longest run of common secondaries one key byte stands for.
     static constexpr std::size_t Run = 127;
+
+    // A secondary other than the common one, with the count of commons before it.
+    struct Mark {
+        std::size_t commons;
+        std::uint8_t weight;
+    };
+    static constexpr std::size_t Marks = 64;
+
+    // The key as it is written (Fast: copying a unit's weights whole, Count: only counting).
+    template <Mode M> struct Key {
+        std::uint8_t *p;
+        void put(const std::uint8_t *from, std::size_t n, std::size_t whole) {
+            if constexpr (M == Fast)
+                std::memcpy(p, from, whole);
+            else if constexpr (M == Exact)
+                std::memcpy(p, from, n);
+            p += n;
+        }
+        void putByte(std::uint8_t b) {
+            if constexpr (M != Count)
+                *p = b;
+            ++p;
+        }
+        // Runs of the common secondary, the least of all, shortened to a byte that orders
+        // as the run would: a run ended by a greater weight goes after a longer one, a run
+        // ended by the key's end before it and before every run ended by a weight. A run
+        // of Run commons is one byte between the two kinds.
+        std::size_t putWholeRuns(std::size_t commons) {
+            for (; commons >= Run; commons -= Run)
+                putByte(Run + 1);
+            return commons;
+        }
+        void putWeightAfter(std::size_t commons, std::uint8_t weight) {
+            putByte(std::uint8_t(2 * Run + 1 - putWholeRuns(commons)));
+            putByte(weight);
+        }
+        void putLastRun(std::size_t commons) { putByte(std::uint8_t(1 + putWholeRuns(commons))); }
+        std::size_t size(const std::uint8_t *out) const { return std::size_t(p - out); }
+    };
+
+    // The shortened secondaries of a name with more than Marks to note, read again.
+    template <Mode M>
+    void putSecondariesAgain(const unsigned char *s, std::size_t n, Key<M> &key) const {
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < n;) {
+            const Unit &u = units_[unitAt(s, n, i)];
+            for (std::size_t k = 0; k < u.secondaries; ++k) {
+                const std::uint8_t w = u.secondary[k];
+                if (w != common_) {
+                    key.putWeightAfter(run, w);
+                    run = 0;
+                } else {
+                    ++run;
+                }
+            }
+        }
+        key.putLastRun(run);
+    }
 
     static std::unique_ptr<const OwnTable> make();
 
