@@ -157,6 +157,10 @@ QString CupsServer::pinEnvironment() {
     return socket;
 }
 
+qint64 CupsServer::pid() const {
+    return m_cupsd ? m_cupsd->processId() : 0;
+}
+
 QString CupsServer::socketPath() const {
     QTemporaryDir *folder = processFolder(nullptr);
     return folder ? folder->path() + QStringLiteral("/cups.sock") : QString();

@@ -53,6 +53,8 @@ class CupsServer {
     QString error() const { return m_error; }
     QString socketPath() const;
     QString folder() const { return m_dir; }
+    // cupsd's process id (0 when it does not run), for tests that stop it for a while.
+    qint64 pid() const;
 
     // A queue that turns every job into a PDF at the returned path; each job overwrites the
     // file. Returns an empty string on failure.
