@@ -80,8 +80,10 @@ class Device final : public forms::PrintDevice {
     void DropServerConnection() override {
         // Shut, not closed: libcups sees a connection the server has closed and opens a
         // new one at the next request.
-        if (http_t *http = _cupsConnect ? _cupsConnect() : nullptr)
+        if (http_t *http = _cupsConnect ? _cupsConnect() : nullptr) {
+            httpSetTimeout(http, UnhookedWait, nullptr, nullptr);
             httpShutdown(http);
+        }
     }
 
     bool SpoolerRefusedLastJob() override {

@@ -38,8 +38,8 @@ class PrintDevice {
     // leaves unanswered waits through the waiter (none: as libcups waits by itself). The
     // printer is made at its first use, so that this can come first.
     virtual void WaitThrough(ServerWaiter *waiter) = 0;
-    // Drops this thread's connection to the print server: the late answers to requests
-    // given up waiting for must never be read as those of the next ones.
+    // Drops this thread's connection to the print server, and with it the waiter: the late
+    // answers to requests given up waiting for must never be read as those of the next ones.
     virtual void DropServerConnection() = 0;
     // Whether the print server refused the job handed to it last (its queue removed, or
     // not accepting jobs): Qt drops that answer.

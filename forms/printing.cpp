@@ -255,11 +255,12 @@ bool TPrintDialog::Execute() {
     // Everything the dialog asks of the print server, from the default printer on to the
     // printer the user picks and the job's settings as the dialog is confirmed.
     ServerWait wait(device);
-    bool accepted = false;
+    bool accepted = false, kept = false;
     int copies = 1;
     try {
         printer.PrinterName(); // no printer: the failure, and no dialog
         device.KeepSettings();
+        kept = true;
         if (Application->PrintDialogRunner) {
             accepted = Application->PrintDialogRunner(printer);
             copies = device.Copies();
@@ -291,7 +292,8 @@ bool TPrintDialog::Execute() {
     }
     if (!accepted || wait.GaveUp()) {
         // A cancelled dialog changes nothing.
-        device.RestoreSettings();
+        if (kept)
+            device.RestoreSettings();
         try {
             wait.Report();
         } catch (const WaitGivenUp &) {

@@ -11,13 +11,14 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <functional>
 
 namespace forms {
 namespace {
-// Once the wait window shows, libcups looks at the connection again at least this often
-// (a request that waits to send rather than for an answer is told of by no notifier).
+// Once the wait window shows, libcups looks at the connection again at least this often.
 constexpr int LookAgainMs = 500;
 } // namespace
 
@@ -29,7 +30,8 @@ ServerWait::~ServerWait() {
     EndWindow();
     if (gaveUp_)
         device_.DropServerConnection();
-    device_.WaitThrough(nullptr);
+    else
+        device_.WaitThrough(nullptr);
 }
 
 bool ServerWait::Waiting(int fd) {
@@ -47,8 +49,12 @@ bool ServerWait::Waiting(int fd) {
         const auto silentMs = [this] {
             return silence_.elapsed() + qint64(ServerSilentAfter * 1000);
         };
+        // libcups waits either to send (the server takes no more of a job) or for the
+        // answer; the connection could do the one it waits for when libcups last looked.
+        pollfd now{fd, POLLOUT, 0};
+        const bool sending = ::poll(&now, 1, 0) == 0;
         bool answered = false;
-        QSocketNotifier readable(fd, QSocketNotifier::Read);
+        QSocketNotifier readable(fd, sending ? QSocketNotifier::Write : QSocketNotifier::Read);
         if (!window_) {
             // A moment without the window, and without the person's input, which waits
             // for the loop that takes it: most slow answers come within it.
