@@ -3,7 +3,10 @@
 // The part of printing that needs Qt's print support, built as a module of its own
 // (pokrmak-print.so beside the program) and loaded at the first print: linked into the
 // program, the print support's symbols alone made every start-up bind some 1,600 more.
-// Only virtual calls cross into the module, so the program binds nothing of it.
+// Only virtual calls cross into the module, so the program binds nothing of it. The module
+// also holds what the program needs of CUPS itself (libcups, which Qt's CUPS support loads
+// at the same moment): the wait on a print server that is slow to answer, and the spooler's
+// answer to a job.
 
 #include <QStringList>
 
@@ -12,9 +15,35 @@ class QMarginsF;
 class QPaintDevice;
 
 namespace forms {
+// Told while the print server keeps a request of this thread waiting.
+class ServerWaiter {
+  public:
+    // The server has said nothing on connection fd for a moment (ServerSilentAfter):
+    // keeps the windows going until the connection can be read or a short while has
+    // passed. False gives the request up, which then fails as with a server that is away.
+    virtual bool Waiting(int fd) = 0;
+
+  protected:
+    ~ServerWaiter() = default;
+};
+
+// How long a request waits for the server's first byte before its waiter is told.
+inline constexpr double ServerSilentAfter = 0.1; // seconds
+
 class PrintDevice {
   public:
     virtual ~PrintDevice() = default;
+
+    // From now until the next call, every request of this thread that the print server
+    // leaves unanswered waits through the waiter (none: as libcups waits by itself). The
+    // printer is made at its first use, so that this can come first.
+    virtual void WaitThrough(ServerWaiter *waiter) = 0;
+    // Drops this thread's connection to the print server, and with it the waiter: the late
+    // answers to requests given up waiting for must never be read as those of the next ones.
+    virtual void DropServerConnection() = 0;
+    // Whether the print server refused the job handed to it last (its queue removed, or
+    // not accepting jobs): Qt drops that answer.
+    virtual bool SpoolerRefusedLastJob() = 0;
 
     // The printer to draw on (a QPrinter at high resolution).
     virtual QPaintDevice &Paper() = 0;

@@ -6,6 +6,7 @@
 #include "widgets.h"
 
 #include "printdevice.h"
+#include "serverwait.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -23,79 +24,6 @@
 #include <memory>
 
 using namespace forms;
-
-namespace {
-// Qt hands the job to CUPS as the painter ends and drops CUPS's answer, so a job the
-// server refuses (its queue removed, or not accepting jobs) would vanish without a word.
-// CUPS keeps the status of the thread's last request; it is read from the library that
-// Qt's print support has loaded (none loaded: the job did not go through CUPS).
-bool spoolerRefusedLastJob() {
-    void *cups = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
-    if (!cups)
-        return false;
-    auto lastError = reinterpret_cast<int (*)()>(::dlsym(cups, "cupsLastError"));
-    // IPP status codes from 0x0400 up are the client's and the server's errors.
-    const bool refused = lastError && lastError() >= 0x0400;
-    ::dlclose(cups);
-    return refused;
-}
-
-// A print server that takes connections but never answers (stopped, or wedged) would hold
-// the window inside libcups for as long as it sleeps: Qt asks it without a time-out. So
-// before Qt asks, one request goes to the same server on a connection of our own with a
-// time-out, and the connection that libcups keeps for Qt's requests on this thread gets
-// the same time-out, which turns a server that falls silent later into a failed request.
-// A server that is not there at all refuses the connection at once, and Qt then finds no
-// printer by itself.
-constexpr double PrintServerPatience = 2.0; // seconds without a byte from the server
-
-bool printServerSilent() {
-    static void *const cups = ::dlopen("libcups.so.2", RTLD_NOW);
-    if (!cups)
-        return false; // no CUPS, so Qt waits on no server either
-    using Http = void;
-    using GiveUp = int (*)(Http *, void *);
-    auto server = reinterpret_cast<const char *(*)()>(::dlsym(cups, "cupsServer"));
-    auto port = reinterpret_cast<int (*)()>(::dlsym(cups, "ippPort"));
-    auto encryption = reinterpret_cast<int (*)()>(::dlsym(cups, "cupsEncryption"));
-    auto connect =
-        reinterpret_cast<Http *(*)(const char *, int, void *, int, int, int, int, int *)>(
-            ::dlsym(cups, "httpConnect2"));
-    auto setTimeout =
-        reinterpret_cast<void (*)(Http *, double, GiveUp, void *)>(::dlsym(cups, "httpSetTimeout"));
-    auto newRequest = reinterpret_cast<void *(*)(int)>(::dlsym(cups, "ippNewRequest"));
-    auto doRequest =
-        reinterpret_cast<void *(*)(Http *, void *, const char *)>(::dlsym(cups, "cupsDoRequest"));
-    auto deleteIpp = reinterpret_cast<void (*)(void *)>(::dlsym(cups, "ippDelete"));
-    auto close = reinterpret_cast<void (*)(Http *)>(::dlsym(cups, "httpClose"));
-    // The connection libcups makes for requests without one of their own (Qt's).
-    auto sharedConnection = reinterpret_cast<Http *(*)()>(::dlsym(cups, "_cupsConnect"));
-    // Called when a wait runs out; answering 0 gives the request up.
-    const GiveUp gaveUp = [](Http *, void *flag) {
-        if (flag)
-            *static_cast<bool *>(flag) = true;
-        return 0;
-    };
-    bool silent = false;
-    if (server && port && encryption && connect && setTimeout && newRequest && doRequest &&
-        deleteIpp && close) {
-        const int connectMs = int(PrintServerPatience * 1000);
-        if (Http *http = connect(server(), port(), nullptr, 0 /* any family */, encryption(),
-                                 1 /* blocking */, connectMs, nullptr)) {
-            setTimeout(http, PrintServerPatience, gaveUp, &silent);
-            constexpr int CupsGetDefault = 0x4001;
-            if (void *answer = doRequest(http, newRequest(CupsGetDefault), "/"))
-                deleteIpp(answer);
-            close(http);
-        }
-        if (!silent && sharedConnection)
-            if (Http *shared = sharedConnection())
-                setTimeout(shared, PrintServerPatience, gaveUp, nullptr);
-    }
-    // Left loaded: unloading it would drop the shared connection and its time-out.
-    return silent;
-}
-} // namespace
 
 // The print module, loaded at the first print: beside the program in the build folder,
 // where it is installed relative to the program's folder otherwise. A program that links
@@ -212,18 +140,30 @@ void TPrinter::SetOutputFile(const AnsiString &FileName) {
 }
 
 void TPrinter::BeginDoc() {
-    if (!d_->toFile && printServerSilent())
-        throw EPrinter("Printer selected is not valid");
-    PrinterName();
-    if (!d_->canvas.begin(&d_->device->Paper()))
+    ServerWait wait(*d_->device);
+    bool begun = false;
+    try {
+        PrinterName();
+        begun = d_->canvas.begin(&d_->device->Paper());
+    } catch (const EPrinter &) {
+        // Without the server's answers Qt finds no printer: that is not what went wrong.
+        if (!wait.GaveUp())
+            throw;
+    }
+    if (wait.GaveUp())
+        Abort();
+    wait.Report();
+    if (!begun)
         throw EPrinter("Printer selected is not valid");
 }
 
 void TPrinter::EndDoc() {
     if (!d_->canvas.isActive())
         return;
+    ServerWait wait(*d_->device);
     d_->canvas.end();
-    if (!d_->toFile && spoolerRefusedLastJob())
+    wait.Report();
+    if (!d_->toFile && d_->device->SpoolerRefusedLastJob())
         throw EPrinter("Printer selected is not valid");
 }
 
@@ -270,7 +210,11 @@ void TPrinter::PrintForm(TForm &form) {
                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
 
-    printer.BeginDoc();
+    try {
+        printer.BeginDoc();
+    } catch (const WaitGivenUp &) {
+        return; // the person gave the wait for the print server up: nothing to print
+    }
     try {
         QPainter &canvas = printer.d_->canvas;
         const double formDpiX = window->logicalDpiX(), formDpiY = window->logicalDpiY();
@@ -287,6 +231,8 @@ void TPrinter::PrintForm(TForm &form) {
         canvas.drawPicture(0, 0, picture);
         canvas.restore();
         printer.EndDoc();
+    } catch (const WaitGivenUp &) {
+        printer.Abort();
     } catch (...) {
         printer.Abort();
         throw;
@@ -304,41 +250,55 @@ TPrintDialog::TPrintDialog(TWinControl *owner, AnsiString name) : name_(std::mov
 TPrintDialog::~TPrintDialog() = default;
 
 bool TPrintDialog::Execute() {
-    // Before the printer is made: making it asks the print server for its default printer.
-    const TPrinter *made = Application->printer_.get();
-    if (!(made && made->d_->toFile) && printServerSilent())
-        throw EPrinter(made && made->d_->chosen ? "Printer selected is not valid"
-                                                : "There is no default printer currently selected");
     TPrinter &printer = *Printer();
-    printer.PrinterName(); // no printer: the failure, and no dialog
-
     PrintDevice &device = *printer.d_->device;
-    device.KeepSettings();
-    bool accepted = false;
+    // Everything the dialog asks of the print server, from the default printer on to the
+    // printer the user picks and the job's settings as the dialog is confirmed.
+    ServerWait wait(device);
+    bool accepted = false, kept = false;
     int copies = 1;
-    if (Application->PrintDialogRunner) {
-        accepted = Application->PrintDialogRunner(printer);
-        copies = device.Copies();
-    } else {
-        const std::unique_ptr<QDialog> dialog(device.NewDialog());
-        dialog->setObjectName(QString::fromLatin1(name_.c_str()));
-        QObject::connect(dialog.get(), &QDialog::accepted, dialog.get(), [&] {
-            // The count the user set, so that recording it on the printer can be checked.
-            copies = device.DialogCopies(*dialog);
-            accepted = true;
-        });
-        ModalSession session(*dialog);
-        dialog->show();
-        device.KeepWholeDocument(*dialog);
-        if (auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers")))
-            QObject::connect(printers, &QComboBox::currentIndexChanged, dialog.get(),
-                             [&device, &dialog] { device.KeepWholeDocument(*dialog); });
-        dialog->activateWindow();
-        session.Run([&dialog] { return !dialog->isVisible(); }, [&dialog] { dialog->reject(); });
+    try {
+        printer.PrinterName(); // no printer: the failure, and no dialog
+        device.KeepSettings();
+        kept = true;
+        if (Application->PrintDialogRunner) {
+            accepted = Application->PrintDialogRunner(printer);
+            copies = device.Copies();
+        } else {
+            const std::unique_ptr<QDialog> dialog(device.NewDialog());
+            dialog->setObjectName(QString::fromLatin1(name_.c_str()));
+            QObject::connect(dialog.get(), &QDialog::accepted, dialog.get(), [&] {
+                // The count the user set, so that recording it on the printer can be checked.
+                copies = device.DialogCopies(*dialog);
+                accepted = true;
+            });
+            if (!wait.GaveUp()) {
+                ModalSession session(*dialog);
+                dialog->show();
+                device.KeepWholeDocument(*dialog);
+                if (auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers")))
+                    QObject::connect(printers, &QComboBox::currentIndexChanged, dialog.get(),
+                                     [&device, &dialog] { device.KeepWholeDocument(*dialog); });
+                dialog->activateWindow();
+                // A wait given up in the dialog ends it.
+                session.Run([&] { return !dialog->isVisible() || wait.GaveUp(); },
+                            [&dialog] { dialog->reject(); });
+            }
+        }
+    } catch (const EPrinter &) {
+        // Without the server's answers Qt finds no printer: that is not what went wrong.
+        if (!wait.GaveUp())
+            throw;
     }
-    if (!accepted) {
+    if (!accepted || wait.GaveUp()) {
         // A cancelled dialog changes nothing.
-        device.RestoreSettings();
+        if (kept)
+            device.RestoreSettings();
+        try {
+            wait.Report();
+        } catch (const WaitGivenUp &) {
+            // The person gave the wait up: as a cancelled dialog.
+        }
         return false;
     }
     printer.d_->chosen = true;

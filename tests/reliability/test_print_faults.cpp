@@ -8,23 +8,26 @@
 #include "fixtures.h"
 #include "forms/forms.h"
 #include "forms/printing.h"
+#include "pdf_reader.h"
 #include "scripted_user.h"
 #include "sheet/listek.h"
 #include "wizard/pruvodce.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <signal.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 using win::Sheet;
@@ -41,38 +44,26 @@ QList<CupsServer::Job> jobsOf(CupsServer &server, const QString &printer) {
             jobs << job;
     return jobs;
 }
-// The private cupsd: the child process of ours of that name.
-pid_t cupsdPid() {
-    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (!number)
-            continue;
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // pid (comm) state ppid ...
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (line.contains("(cupsd)") && rest.size() > 1 && rest[1].toInt() == ::getpid())
-            return pid;
-    }
-    return -1;
+using Clock = std::chrono::steady_clock;
+
+qint64 msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
 }
 
-// The print server stopped by SIGSTOP for the length of a scope: it still takes
-// connections, and answers none. Should the program wait on it for good, a watchdog lets it
-// go on after a minute, so that the test fails on what the program then shows rather than
-// hanging.
+// The print server stopped by SIGSTOP until resumeAfter has passed or the scope ends: it
+// still takes connections, and answers none. Should the program wait on it for good, the
+// default lets it go on after a minute, so that the test fails on what the program then
+// shows rather than hanging.
 class SilentServer {
   public:
-    explicit SilentServer(pid_t pid) : pid_(pid) {
+    explicit SilentServer(qint64 pid, std::chrono::milliseconds resumeAfter = std::chrono::seconds(60))
+        : pid_(pid_t(pid)), stoppedAt_(Clock::now()) {
         if (pid_ > 0 && ::kill(pid_, SIGSTOP) == 0)
-            watchdog_ = std::thread([this] {
+            watchdog_ = std::thread([this, resumeAfter] {
                 std::unique_lock lock(mutex_);
-                wake_.wait_for(lock, std::chrono::seconds(60), [this] { return over_; });
+                wake_.wait_for(lock, resumeAfter, [this] { return over_; });
                 ::kill(pid_, SIGCONT);
+                resumedAt_ = Clock::now();
             });
     }
     ~SilentServer() { resume(); }
@@ -86,14 +77,56 @@ class SilentServer {
         if (watchdog_.joinable())
             watchdog_.join();
     }
+    Clock::time_point stoppedAt() const { return stoppedAt_; }
+    // When it went on; now while it is still stopped.
+    Clock::time_point resumedAt() {
+        std::lock_guard lock(mutex_);
+        return resumedAt_ == Clock::time_point() ? Clock::now() : resumedAt_;
+    }
 
   private:
     pid_t pid_;
+    Clock::time_point stoppedAt_;
+    Clock::time_point resumedAt_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool over_ = false;
     std::thread watchdog_;
 };
+
+// A timer on the GUI thread, as the windows' painting needs it: while it ticks, the
+// program's loops run and the windows repaint.
+class GuiTicks {
+  public:
+    GuiTicks() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { ticks_.push_back(Clock::now()); });
+        timer_.start();
+    }
+    // The longest stretch of [from, to] without a tick, in milliseconds.
+    qint64 longestGapMs(Clock::time_point from, Clock::time_point to) const {
+        Clock::time_point last = from;
+        qint64 longest = 0;
+        for (const Clock::time_point tick : ticks_)
+            if (tick > from && tick < to) {
+                longest = std::max(longest, msBetween(last, tick));
+                last = tick;
+            }
+        return std::max(longest, msBetween(last, to));
+    }
+
+  private:
+    QTimer timer_;
+    std::vector<Clock::time_point> ticks_;
+};
+
+// A freeze of the windows while the server is silent: libcups' own wait for the server's
+// first reply to a request is 1 s, which nothing can shorten; before the windows were kept
+// going, each request froze them 3 s.
+constexpr qint64 LongestFreezeMs = 2000;
+
+const Window WaitWindow{QStringLiteral("PrintServerWait"), QStringLiteral("Pokrmák")};
+const QString ServerSilent = QStringLiteral("The print server does not answer.");
 } // namespace
 
 class TestPrintFaults : public QObject {
@@ -115,29 +148,110 @@ class TestPrintFaults : public QObject {
     }
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
-    // A print server that stops answering (its cupsd stopped) never freezes the window: the
-    // wait on it is bounded, then "Tisk" fails as with no printer, or, once a printer has
-    // been chosen, with "Printer selected is not valid."; the buttons come back, and once
-    // the server answers again printing works. Runs first, while no dialog has chosen a
-    // printer in this process.
+    // A print server that answers late is waited for, whenever it keeps the program
+    // waiting: as "Tisk" asks for the printer, as another printer is picked in the dialog,
+    // and as the dialog is confirmed. The windows keep painting; the dialog opens and the
+    // page prints on the printer chosen, and nothing is taken for a missing printer. Runs
+    // first, while no dialog has chosen a printer in this process.
+    void slowPrintServer_data() {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("Tisk, 4 s") << "Tisk" << 4;
+        QTest::newRow("Tisk, 8 s") << "Tisk" << 8;
+        QTest::newRow("another printer, 4 s") << "another printer" << 4;
+        QTest::newRow("Print, 4 s") << "Print" << 4;
+    }
+    void slowPrintServer() {
+        QFETCH(QString, when);
+        QFETCH(int, seconds);
+        const QString pdf = server->addPdfPrinter("Slow", true);
+        const QString other = server->addPdfPrinter("Slower");
+        QVERIFY2(!pdf.isEmpty() && !other.isEmpty(), qPrintable(server->error()));
+        QVERIFY2(server->waitForJobsDone(), qPrintable(server->error()));
+        QFile::remove(pdf);
+        QFile::remove(other);
+        const QString printer = when == "another printer" ? "Slower" : "Slow";
+        GuiTicks ticks;
+        std::unique_ptr<SilentServer> silence;
+        auto stop = [&] {
+            silence = std::make_unique<SilentServer>(server->pid(), std::chrono::seconds(seconds));
+            QVERIFY(silence->stopped());
+        };
+        bool picked = when != "another printer";
+        ScriptedUser user;
+        user.on(Sheet).act([&] { if (when == "Tisk") stop(); }).click("Button1");
+        user.on(Dialog).act([&] {
+            if (picked)
+                return;
+            stop();
+            auto *printers = ScriptedUser::topWindow()->findChild<QComboBox *>("printers");
+            QVERIFY(printers);
+            printers->setCurrentIndex(printers->findText(printer));
+            QCOMPARE(printers->currentText(), printer);
+            picked = true;
+        });
+        // Steps run inside the wait too: the next one only once the dialog has the printer.
+        user.on(Dialog).waitFor([&] { return picked; }, "the printer picked");
+        user.on(Dialog).act([&] { if (when == "Print") stop(); }).press("Print");
+        user.on(Sheet).act([] { QVERIFY(buttonsShown()); }).click("Button2");
+        Listek->ShowModal();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+        QVERIFY(silence);
+        const qint64 waited = msBetween(silence->stoppedAt(), silence->resumedAt());
+        const qint64 gap = ticks.longestGapMs(silence->stoppedAt(), silence->resumedAt());
+        silence.reset();
+        qInfo("server silent %lld ms; the longest time without a tick then: %lld ms", waited, gap);
+        QVERIFY2(waited >= seconds * 1000 - 100, "the server was not silent as long as meant");
+        QVERIFY2(gap < LongestFreezeMs, qPrintable(QStringLiteral("frozen %1 ms").arg(gap)));
+
+        QVERIFY2(server->waitForJobsDone(), qPrintable(server->error()));
+        QCOMPARE(jobsOf(*server, printer).size(), 1);
+        QCOMPARE(pdfPages(printer == "Slow" ? pdf : other), 1);
+        QVERIFY2(server->removePrinter("Slow") && server->removePrinter("Slower"),
+                 qPrintable(server->error()));
+    }
+
+    // A print server that never answers is told as such, wherever it falls silent, once the
+    // wait has run out; a person may give the wait up before that, which ends the command
+    // quietly. The windows paint throughout, the buttons come back, and once the server
+    // answers again printing works.
     void silentPrintServer() {
         const QString pdf = server->addPdfPrinter("Silent", true);
         QVERIFY2(!pdf.isEmpty(), qPrintable(server->error()));
-        const pid_t cupsd = cupsdPid();
-        QVERIFY(cupsd > 0);
+        GuiTicks ticks;
+        qint64 longestGap = 0;
         std::unique_ptr<SilentServer> silence;
         auto stop = [&] {
-            silence = std::make_unique<SilentServer>(cupsd);
+            silence = std::make_unique<SilentServer>(server->pid());
             QVERIFY(silence->stopped());
         };
-        auto resume = [&] { silence.reset(); };
+        auto resume = [&] {
+            if (!silence)
+                return;
+            silence->resume();
+            longestGap = std::max(longestGap,
+                                  ticks.longestGapMs(silence->stoppedAt(), silence->resumedAt()));
+            silence.reset();
+        };
+        // The wait window says what the program waits for and can be given up; once it has
+        // shown long enough, the failure comes.
+        auto waitShown = [] {
+            QWidget *window = ScriptedUser::topWindow();
+            QVERIFY(window->findChild<QLabel *>());
+            QCOMPARE(window->findChild<QLabel *>()->text(),
+                     QStringLiteral("Čekám na odpověď tiskového serveru…"));
+            QVERIFY(!buttonsShown() && !Listek->FormEnabled());
+        };
+        auto aWhile = [&] {
+            return silence && msBetween(silence->stoppedAt(), Clock::now()) > 10000;
+        };
+        auto failed = [] { QVERIFY(buttonsShown()); };
 
         ScriptedUser user;
         // Before any dialog: the system's default printer cannot be asked for.
         user.on(Sheet).act(stop).click("Button1");
-        user.on(win::Failure, "There is no default printer currently selected.")
-            .act([] { QVERIFY(buttonsShown()); })
-            .press("OK");
+        user.on(WaitWindow).act(waitShown).waitFor(aWhile, "10 s of silence");
+        user.on(win::Failure, ServerSilent).act(failed).press("OK");
         // Answering again: a page goes out, and the printer is now chosen.
         user.on(Sheet).act(resume).click("Button1");
         user.on(Dialog).press("Print");
@@ -146,17 +260,14 @@ class TestPrintFaults : public QObject {
             QVERIFY2(server->waitForJobsDone(), qPrintable(server->error()));
             QCOMPARE(jobsOf(*server, "Silent").size(), 1);
         });
-        // Silent again: the chosen printer is not valid.
-        user.act(stop).click("Button1");
-        user.on(win::Failure, "Printer selected is not valid.")
-            .act([] { QVERIFY(buttonsShown()); })
-            .press("OK");
-        // Falling silent while the dialog is open: the job cannot start.
-        user.on(Sheet).act(resume).click("Button1");
+        // Silent as the dialog is confirmed: no job.
+        user.on(Sheet).click("Button1");
         user.on(Dialog).act(stop).press("Print");
-        user.on(win::Failure, "Printer selected is not valid.")
-            .act([] { QVERIFY(buttonsShown()); })
-            .press("OK");
+        user.on(WaitWindow).waitFor(aWhile, "10 s of silence");
+        user.on(win::Failure, ServerSilent).act(failed).press("OK");
+        // Given up by "Zrušit": no message, and the sheet as before.
+        user.on(Sheet).act(resume).act(stop).click("Button1");
+        user.on(WaitWindow).press("Zrušit");
         user.on(Sheet)
             .act([&] {
                 resume();
@@ -165,8 +276,11 @@ class TestPrintFaults : public QObject {
             .click("Button2");
 
         Listek->ShowModal();
-        silence.reset();
+        resume();
         QVERIFY2(user.finished(), qPrintable(user.failure()));
+        qInfo("the longest time without a tick while the server was silent: %lld ms", longestGap);
+        QVERIFY2(longestGap < LongestFreezeMs,
+                 qPrintable(QStringLiteral("frozen %1 ms").arg(longestGap)));
         QVERIFY2(server->waitForJobsDone(), qPrintable(server->error()));
         QCOMPARE(jobsOf(*server, "Silent").size(), 1);
         QVERIFY2(server->removePrinter("Silent"), qPrintable(server->error()));

@@ -28,11 +28,17 @@ using namespace win;
 const Window &Dialog = PrintDialog;
 const QString NoPrinter = QStringLiteral("There is no default printer currently selected.");
 
-// The printable area on the generic PDF queue starts here upright, on A4 and Letter alike
-// (its PPD's ImageableArea: 18 pt at either side, 36 pt at the top and the bottom); on a
-// page turned a quarter the sides and the ends change places.
-const QPointF PrintableOrigin(18, 36);
-const QPointF TurnedPrintableOrigin(36, 18);
+// The margins of the generic PDF queue on A4 and Letter alike (its PPD's ImageableArea: 18 pt
+// at either side, 36 pt at the top and the bottom), and of a queue with four different ones,
+// on which a page turned the wrong way starts elsewhere.
+const QMarginsF GenericMargins(18, 36, 18, 36);
+const QMarginsF FourMargins(12, 48, 30, 24);
+// Where the printable area starts on the page, in the page's own orientation: turned a
+// quarter, the upright paper's bottom edge is the page's left one, its left edge the top.
+QPointF printableOrigin(const QMarginsF &upright, bool turned) {
+    return turned ? QPointF(upright.bottom(), upright.left())
+                  : QPointF(upright.left(), upright.top());
+}
 // 632 x 436 pixels at 96 per inch, in points.
 const QSizeF PictureSize(632 * 72.0 / 96, 436 * 72.0 / 96);
 
@@ -243,20 +249,25 @@ class TestListekPrint : public QObject {
     void printedPage_data() {
         QTest::addColumn<int>("paper");
         QTest::addColumn<int>("orientation");
-        QTest::addColumn<QPointF>("origin");
+        QTest::addColumn<QMarginsF>("margins");
         const int portrait = QPageLayout::Portrait, landscape = QPageLayout::Landscape;
-        QTest::newRow("A4 portrait") << int(QPageSize::A4) << portrait << PrintableOrigin;
-        QTest::newRow("A4 landscape") << int(QPageSize::A4) << landscape << TurnedPrintableOrigin;
-        QTest::newRow("Letter portrait") << int(QPageSize::Letter) << portrait << PrintableOrigin;
-        QTest::newRow("Letter landscape")
-            << int(QPageSize::Letter) << landscape << TurnedPrintableOrigin;
+        const int a4 = QPageSize::A4, letter = QPageSize::Letter;
+        QTest::newRow("A4 portrait") << a4 << portrait << GenericMargins;
+        QTest::newRow("A4 landscape") << a4 << landscape << GenericMargins;
+        QTest::newRow("Letter portrait") << letter << portrait << GenericMargins;
+        QTest::newRow("Letter landscape") << letter << landscape << GenericMargins;
+        QTest::newRow("A4 portrait, four margins") << a4 << portrait << FourMargins;
+        QTest::newRow("A4 landscape, four margins") << a4 << landscape << FourMargins;
     }
     void printedPage() {
         QFETCH(int, paper);
         QFETCH(int, orientation);
-        QFETCH(QPointF, origin);
-        const QString pdf = queue("Sheet", true);
+        QFETCH(QMarginsF, margins);
+        // The same queue either way, so that it stays the printer later tests start from.
+        const QString pdf = margins == GenericMargins ? queue("Sheet", true)
+                                                      : server->addPdfPrinter("Sheet", margins);
         QVERIFY2(!pdf.isEmpty(), qPrintable(server->error()));
+        const QPointF origin = printableOrigin(margins, orientation == QPageLayout::Landscape);
         fillSheet();
         Listek->ShowWeekend(false);
         // Grey instead of white, so the picture's extent shows as ink.

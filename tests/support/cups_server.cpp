@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -155,6 +156,10 @@ QString CupsServer::pinEnvironment() {
     qunsetenv("PRINTER");
     qunsetenv("LPDEST");
     return socket;
+}
+
+qint64 CupsServer::pid() const {
+    return m_cupsd ? m_cupsd->processId() : 0;
 }
 
 QString CupsServer::socketPath() const {
@@ -359,11 +364,54 @@ QString CupsServer::addPdfPrinter(const QString &name, bool makeDefault) {
         fail(QStringLiteral("%1 is missing (Debian package cups-filters)").arg(pdfPpd));
         return {};
     }
+    return addQueue(name, QLatin1String(pdfPpd), makeDefault);
+}
+
+QString CupsServer::addPdfPrinter(const QString &name, const QMarginsF &margins) {
+    QFile generic{QLatin1String(pdfPpd)};
+    if (!generic.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("cannot read %1 (Debian package cups-filters)").arg(pdfPpd));
+        return {};
+    }
+    QStringList lines = QString::fromLatin1(generic.readAll()).split(u'\n');
+    // *PaperDimension NAME/Text: "width height"; *ImageableArea NAME/Text: "llx lly urx ury",
+    // from the bottom-left corner.
+    static const QRegularExpression entry(
+        QStringLiteral("^\\*(PaperDimension|ImageableArea) ([^/:]+)[^:]*: \"([^\"]*)\""));
+    QHash<QString, QStringList> papers;
+    for (const QString &line : std::as_const(lines)) {
+        const QRegularExpressionMatch m = entry.match(line);
+        if (m.hasMatch() && m.captured(1) == QLatin1String("PaperDimension"))
+            papers.insert(m.captured(2), m.captured(3).split(u' '));
+    }
+    for (QString &line : lines) {
+        const QRegularExpressionMatch m = entry.match(line);
+        const QStringList size = papers.value(m.captured(2));
+        if (!m.hasMatch() || m.captured(1) != QLatin1String("ImageableArea") ||
+            m.captured(2).endsWith(QLatin1String(".Fullbleed")) || size.size() != 2)
+            continue;
+        const double width = size[0].toDouble(), height = size[1].toDouble();
+        const QString area = QStringLiteral("%1 %2 %3 %4")
+                                 .arg(margins.left())
+                                 .arg(margins.bottom())
+                                 .arg(width - margins.right())
+                                 .arg(height - margins.top());
+        line.replace(m.capturedStart(3), m.capturedLength(3), area);
+    }
+    // Beside the server's own copies of its queues' PPDs, not among them.
+    const QString ppd = m_dir + QStringLiteral("/%1-margins.ppd").arg(name);
+    if (!writeFile(ppd, lines.join(u'\n'))) {
+        fail(QStringLiteral("cannot write %1").arg(ppd));
+        return {};
+    }
+    return addQueue(name, ppd, false);
+}
+
+QString CupsServer::addQueue(const QString &name, const QString &ppd, bool makeDefault) {
     const QString output = outputPath(name);
     if (!admin(QStringLiteral("lpadmin"),
                {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                QUrl::fromLocalFile(output).toString(), QStringLiteral("-P"),
-                QLatin1String(pdfPpd)}))
+                QUrl::fromLocalFile(output).toString(), QStringLiteral("-P"), ppd}))
         return {};
     if (makeDefault && !setDefaultPrinter(name))
         return {};

@@ -18,6 +18,7 @@
 // error_log.
 
 #include <QList>
+#include <QMarginsF>
 #include <QString>
 #include <QStringList>
 
@@ -53,10 +54,15 @@ class CupsServer {
     QString error() const { return m_error; }
     QString socketPath() const;
     QString folder() const { return m_dir; }
+    // cupsd's process id (0 when it does not run), for tests that stop it for a while.
+    qint64 pid() const;
 
     // A queue that turns every job into a PDF at the returned path; each job overwrites the
     // file. Returns an empty string on failure.
     QString addPdfPrinter(const QString &name, bool makeDefault = false);
+    // The same with a printable area of its own on every paper but the borderless ones:
+    // these margins in points at the upright paper's left, top, right and bottom.
+    QString addPdfPrinter(const QString &name, const QMarginsF &margins);
     // The output file of a printer made by addPdfPrinter.
     QString outputPath(const QString &name) const;
     bool setDefaultPrinter(const QString &name);
@@ -91,6 +97,7 @@ class CupsServer {
     bool admin(const QString &program, const QStringList &arguments);
     bool fail(const QString &what);
     QList<Job> jobs(const QString &which, bool *ok);
+    QString addQueue(const QString &name, const QString &ppd, bool makeDefault);
     bool writeConfiguration();
     bool waitUntilAnswering();
 
