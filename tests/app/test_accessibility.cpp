@@ -41,9 +41,11 @@ class TestAccessibility : public QObject {
         row("Jidla", "ListBox2", QAccessible::List, "Bezmasá jídla");
         row("Jidla", "Edit3", QAccessible::EditableText, "Sladká jídla");
         row("Pruvodce", "RadioButton1", QAccessible::RadioButton, "5 dní     Po - Pá");
-        row("Pruvodce", "RadioButton3", QAccessible::RadioButton, "Po Maso");
-        row("Pruvodce", "RadioButton13", QAccessible::RadioButton, "Čt Bezmasá");
-        row("Pruvodce", "RadioButton23", QAccessible::RadioButton, "Ne Sladká");
+        // A day's buttons by their row; the day is their group's name.
+        row("Pruvodce", "RadioButton3", QAccessible::RadioButton, "Maso");
+        row("Pruvodce", "RadioButton13", QAccessible::RadioButton, "Bezmasá");
+        row("Pruvodce", "RadioButton23", QAccessible::RadioButton, "Sladká");
+        row("Pruvodce", "Ct", QAccessible::Grouping, "Čt   ");
         row("Pruvodce", "Edit1", QAccessible::EditableText, "Po");
         row("Pruvodce", "Edit2", QAccessible::EditableText, "Ne");
         row("Listek", "Label6", QAccessible::StaticText, "Pondělí   :");
