@@ -107,8 +107,9 @@ class ReaderArrival : public QAccessible::ActivationObserver {
 } // namespace
 
 void RetellWhenReaderArrives() {
-    // Kept to the program's end, as Qt's list of observers is.
-    static const bool installed = (QAccessible::installActivationObserver(new ReaderArrival), true);
+    // To the program's end: Qt turns accessibility on and off only while it runs.
+    static ReaderArrival arrival;
+    static const bool installed = (QAccessible::installActivationObserver(&arrival), true);
     (void)installed;
 }
 
