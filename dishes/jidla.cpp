@@ -265,21 +265,39 @@ void TJidla::ListClicked(DishCategory c) {
         t.Delete->SetEnabled(true);
 }
 
+namespace {
+// What a screen reader says after a name went in or out: the name and how many the
+// list now holds. A name of no letters is said as such, not as silence.
+AnsiString ListChange(const AnsiString &done, const AnsiString &name, const TStrings &list) {
+    return done + ": " + (name.empty() ? "prázdný název"_cp : name) + ". " + "Počet jídel: "_cp +
+           std::to_string(list.Count()) + ".";
+}
+} // namespace
+
 void TJidla::InsertClicked(DishCategory c) {
     Tab &t = TabOf(c);
-    t.List->Items()->Add(t.Edit->Text());
+    const AnsiString name = t.Edit->Text();
+    t.List->Items()->Add(name);
     t.Edit->SetText({});
     // Back to the entry for the next name, before the disabled button would hand the
     // focus on to "Uložit", where the next Return would save all three lists.
     t.Edit->SetFocus();
     // Last, so that emptying the entry cannot leave it enabled.
     t.Insert->SetEnabled(false);
+    // The focus stays in the entry, which says nothing of the list.
+    Announce(ListChange("Vloženo"_cp, name, *t.List->Items()));
 }
 
 void TJidla::DeleteClicked(DishCategory c) {
     Tab &t = TabOf(c);
-    t.List->Items()->Delete(t.List->ItemIndex());
+    const int index = t.List->ItemIndex();
+    const bool removes = index >= 0 && index < t.List->Items()->Count();
+    const AnsiString name = removes ? t.List->Items()->Strings(index) : AnsiString();
+    t.List->Items()->Delete(index);
     t.Delete->SetEnabled(false);
+    // Said after the focus has left the disabled button, which is all the focus tells.
+    if (removes)
+        Announce(ListChange("Vymazáno"_cp, name, *t.List->Items()));
 }
 
 void TJidla::SaveAll(const std::array<DishCategory, 3> &order) {

@@ -92,6 +92,7 @@ QAccessibleInterface *formAccessible(const QString &className, QObject *object) 
 
 void InstallFormAccessibility() {
     QAccessible::installFactory(formAccessible);
+    RetellWhenReaderArrives();
 }
 } // namespace forms
 
@@ -181,6 +182,11 @@ void TForm::SetEnabled(bool enabled) {
         QAccessibleStateChangeEvent event(StandInOrWidget(), changed);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void TForm::Announce(const AnsiString &text) {
+    if (QAccessible::isActive())
+        forms::Announce(CurrentWidget(), toQt(text));
 }
 
 void TForm::Print() {

@@ -57,6 +57,9 @@ class TForm : public TWinControl {
 
     // Screen readers get the window's shown text as its description.
     bool ReadAsText() const { return readAsText_; }
+    // Tells a screen reader what an action did that the focus does not show (a name added
+    // to a list while the focus stays in the entry); nothing shows on the screen.
+    void Announce(const AnsiString &text);
 
     // Builds the window from its description; used by TApplication::CreateForm.
     template <class F> void Build(const FormLayout<F> &layout);

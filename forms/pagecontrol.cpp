@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -73,7 +74,31 @@ class HiddenTabStrip : public QAccessibleWidget {
     }
 };
 
+// The pages in their order, as Qt's own view of the stack gives them, as a filler.
+class PageStack : public QAccessibleWidget {
+  public:
+    explicit PageStack(QStackedWidget *w) : QAccessibleWidget(w, QAccessible::Client) {}
+    int childCount() const override { return stack()->count(); }
+    QAccessibleInterface *child(int index) const override {
+        QWidget *page = stack()->widget(index);
+        return page ? QAccessible::queryAccessibleInterface(page) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        return child ? stack()->indexOf(qobject_cast<QWidget *>(child->object())) : -1;
+    }
+
+  private:
+    QStackedWidget *stack() const { return static_cast<QStackedWidget *>(widget()); }
+};
+
 QAccessibleInterface *tabStripAccessible(const QString &className, QObject *object) {
+    // The stack that holds the pages is how the tab widget is built, not a thing of its
+    // own: Qt calls it a layered pane, which screen readers name on the way into a page,
+    // with no name to say. A filler they pass over, as the pages themselves.
+    if (className == QLatin1String("QStackedWidget")) {
+        auto *stack = static_cast<QStackedWidget *>(object);
+        return dynamic_cast<PageWidget *>(stack->parentWidget()) ? new PageStack(stack) : nullptr;
+    }
     if (className != QLatin1String("QTabBar"))
         return nullptr;
     auto *bar = static_cast<QTabBar *>(object);

@@ -5,6 +5,8 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -73,6 +75,43 @@ QAccessibleInterface *announcerAccessible(const QString &, QObject *object) {
     return w ? new AnnouncerAccessible(w) : nullptr;
 }
 } // namespace
+
+namespace {
+// Qt turns accessibility on when a screen reader is there, and only then makes its link to
+// it (which asks the reader what it listens to) in the same call. What happened before
+// goes nowhere: the activation of a window shown while the link was still being sought
+// (slow on a busy machine), and the focus its first control took. A window that was
+// active as accessibility came on was activated unheard; once the link is there (the
+// next turn of the event loop) it is told again, with its focus. One activated later
+// was heard, and is not told twice.
+class ReaderArrival : public QAccessible::ActivationObserver {
+  public:
+    void accessibilityActiveChanged(bool active) override {
+        QPointer<QWidget> window = QApplication::activeWindow();
+        if (!active || !window)
+            return;
+        QTimer::singleShot(0, window, [window] {
+            if (window != QApplication::activeWindow() || !QAccessible::isActive())
+                return;
+            QAccessible::State activated;
+            activated.active = true;
+            QAccessibleStateChangeEvent activation(window, activated);
+            QAccessible::updateAccessibility(&activation);
+            QWidget *focus = QApplication::focusWidget();
+            QAccessibleEvent focused(focus && focus->window() == window ? focus : window.data(),
+                                     QAccessible::Focus);
+            QAccessible::updateAccessibility(&focused);
+        });
+    }
+};
+} // namespace
+
+void RetellWhenReaderArrives() {
+    // To the program's end: Qt turns accessibility on and off only while it runs.
+    static ReaderArrival arrival;
+    static const bool installed = (QAccessible::installActivationObserver(&arrival), true);
+    (void)installed;
+}
 
 void Announce(QWidget *window, const QString &text) {
     static const bool factory = (QAccessible::installFactory(announcerAccessible), true);

@@ -15,4 +15,8 @@ QString ShownText(const QWidget *root);
 // Tells a screen reader of new text in window (a page turned) while the focus stays where
 // it is: a notification that appears, invisible on the screen.
 void Announce(QWidget *window, const QString &text);
+// From now on, when a screen reader's link comes up after a window was activated and a
+// control took the focus, tells it of both as they stand: on its own the link learns only
+// of changes made after it is up, and the reader would hear nothing until the next one.
+void RetellWhenReaderArrives();
 } // namespace forms

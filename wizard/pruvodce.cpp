@@ -74,11 +74,12 @@ const TPruvodce::KindRow TPruvodce::Kinds[3] = {
 };
 
 ControlEntry<TPruvodce> TPruvodce::DayGroup(const DayBox &day, int d) {
-    // What a screen reader calls a button: its day and its row, "Po Maso".
-    const AnsiString dayName = day.Caption.substr(0, day.Caption.find(' '));
+    // What a screen reader calls a button: its row, "Maso". The day is the group's
+    // caption, which screen readers say on the way into the group (and once more as the
+    // buttons' group): in the button's name too it would be said a third time.
     return control(day.Box, {72 + 48 * d, 48, 33, 145}, day.Caption)
         .tab(d)
-        .children({each(ButtonsOfDay(d), [&dayName](const KindButton &b) {
+        .children({each(ButtonsOfDay(d), [](const KindButton &b) {
             const int kind = CategoryIndex(b.Kind);
             return control(named<TRadioButton, TPruvodce>(
                                [d = b.Day, kind](TPruvodce &f) -> TRadioButton *& {
@@ -86,7 +87,7 @@ ControlEntry<TPruvodce> TPruvodce::DayGroup(const DayBox &day, int d) {
                                },
                                b.Name),
                            b.Place, b.Name)
-                .set(&TRadioButton::SetAccessibleName, dayName + ' ' + Kinds[kind].Caption)
+                .set(&TRadioButton::SetAccessibleName, Kinds[kind].Caption)
                 .tab(kind)
                 .on(&TRadioButton::OnClick, b.Runs);
         })});

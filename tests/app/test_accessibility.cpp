@@ -9,10 +9,49 @@
 #include "sheet/listek.h"
 #include "wizard/pruvodce.h"
 
+#include <optional>
+
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QTabBar>
 #include <QTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+namespace {
+// What a screen reader is told while one lives, as lines: "active TITLE" for a window's
+// activation, "focus NAME", "says TEXT" for a notification that appears. It turns the
+// platform's accessibility on, as a screen reader's arrival does, and off at its end.
+struct Listener {
+    static inline QStringList told;
+    static void record(QAccessibleEvent *e) {
+        QAccessibleInterface *a = e->accessibleInterface();
+        const QString name = a ? a->text(QAccessible::Name) : QString();
+        if (e->type() == QAccessible::StateChanged &&
+            static_cast<QAccessibleStateChangeEvent *>(e)->changedStates().active)
+            told << QStringLiteral("active ") + name;
+        else if (e->type() == QAccessible::Focus)
+            told << QStringLiteral("focus ") + name;
+        else if (e->type() == QAccessible::ObjectShow && a &&
+                 a->role() == QAccessible::Notification)
+            told << QStringLiteral("says ") + name;
+    }
+    static QPlatformAccessibility *platform() {
+        return QGuiApplicationPrivate::platformIntegration()->accessibility();
+    }
+    Listener() {
+        told.clear();
+        QAccessible::installUpdateHandler(record);
+        platform()->setActive(true);
+    }
+    ~Listener() {
+        platform()->setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+    }
+};
+} // namespace
 
 class TestAccessibility : public QObject {
     Q_OBJECT
@@ -41,9 +80,11 @@ class TestAccessibility : public QObject {
         row("Jidla", "ListBox2", QAccessible::List, "Bezmasá jídla");
         row("Jidla", "Edit3", QAccessible::EditableText, "Sladká jídla");
         row("Pruvodce", "RadioButton1", QAccessible::RadioButton, "5 dní     Po - Pá");
-        row("Pruvodce", "RadioButton3", QAccessible::RadioButton, "Po Maso");
-        row("Pruvodce", "RadioButton13", QAccessible::RadioButton, "Čt Bezmasá");
-        row("Pruvodce", "RadioButton23", QAccessible::RadioButton, "Ne Sladká");
+        // A day's buttons by their row; the day is their group's name.
+        row("Pruvodce", "RadioButton3", QAccessible::RadioButton, "Maso");
+        row("Pruvodce", "RadioButton13", QAccessible::RadioButton, "Bezmasá");
+        row("Pruvodce", "RadioButton23", QAccessible::RadioButton, "Sladká");
+        row("Pruvodce", "Ct", QAccessible::Grouping, "Čt   ");
         row("Pruvodce", "Edit1", QAccessible::EditableText, "Po");
         row("Pruvodce", "Edit2", QAccessible::EditableText, "Ne");
         row("Listek", "Label6", QAccessible::StaticText, "Pondělí   :");
@@ -96,6 +137,63 @@ class TestAccessibility : public QObject {
         QVERIFY(a);
         QCOMPARE(a->childCount(), 0);
         QVERIFY(!a->actionInterface());
+    }
+
+    // A screen reader whose link comes up after the main window was activated and its
+    // first button focused (a busy machine) is told of both once the link is there, as
+    // one there before is told of them as they happen: once.
+    void theStartIsToldOnce_data() {
+        QTest::addColumn<bool>("readerFirst");
+        QTest::addRow("reader late") << false;
+        QTest::addRow("reader first") << true;
+    }
+    void theStartIsToldOnce() {
+        QFETCH(bool, readerFirst);
+        QVERIFY(Listener::platform());
+        std::optional<Listener> reader;
+        if (readerFirst)
+            reader.emplace();
+        Application->CreateForm(HL_form);
+        HL_form->Show();
+        QVERIFY(QTest::qWaitForWindowActive(HL_form->Widget()));
+        QTRY_VERIFY(QApplication::focusWidget());
+        if (!readerFirst)
+            reader.emplace();
+        const QStringList start{"active Pokrmák", "focus Vytvoř pokrmák"};
+        QTRY_COMPARE(Listener::told, start);
+        QTest::qWait(50);
+        QCOMPARE(Listener::told, start);
+        HL_form->Hide();
+    }
+
+    // What Vložit put in and Vymazat took out is said with the list's new count; a
+    // Vymazat with nothing selected removes nothing and says nothing.
+    void editorSaysWhatWentInAndOut() {
+        QVERIFY(writeLists("Guláš\r\nŘízek\r\n"_cp.c_str(), {}, {}));
+        Application->CreateForm(Jidla);
+        Jidla->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(Jidla->Widget()));
+        TJidla::Tab &maso = Jidla->Tabs[0];
+        Listener reader;
+        auto said = [] {
+            QStringList s;
+            for (const QString &t : Listener::told)
+                if (t.startsWith(QLatin1String("says ")))
+                    s << t.mid(5);
+            return s;
+        };
+        maso.Edit->SetText("Kuře"_cp);
+        Jidla->Button1Click(nullptr);
+        maso.Edit->SetText({});
+        Jidla->Button1Click(nullptr);
+        maso.List->SetItemIndex(0);
+        Jidla->Button2Click(nullptr);
+        maso.List->SetItemIndex(-1);
+        Jidla->Button2Click(nullptr);
+        QCOMPARE(said(), (QStringList{"Vloženo: Kuře. Počet jídel: 3.",
+                                      "Vloženo: prázdný název. Počet jídel: 4.",
+                                      "Vymazáno: prázdný název. Počet jídel: 3."}));
+        Jidla->Hide();
     }
 
     // The sheet is read as a whole, line by line, with only what shows; the wizard's other

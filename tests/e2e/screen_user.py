@@ -36,7 +36,9 @@ ROLES = {
     "radio button": pyatspi.ROLE_RADIO_BUTTON,
     "check box": pyatspi.ROLE_CHECK_BOX,
     "label": pyatspi.ROLE_LABEL,
+    "list": pyatspi.ROLE_LIST,
     "list item": pyatspi.ROLE_LIST_ITEM,
+    "panel": pyatspi.ROLE_PANEL,
     "text": pyatspi.ROLE_TEXT,
 }
 
