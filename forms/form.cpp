@@ -186,7 +186,7 @@ void TForm::SetEnabled(bool enabled) {
 
 void TForm::Announce(const AnsiString &text) {
     if (QAccessible::isActive())
-        forms::Announce(CurrentWidget(), toQt(text));
+        forms::Announce(StandInOrWidget(), toQt(text));
 }
 
 void TForm::Print() {
