@@ -34,8 +34,8 @@ class TJidla : public TForm {
 
     void FormCreate(TObject *Sender);
 
-    // The tabs' handlers, each bound to its control by its row of the table in jidla.cpp,
-    // which runs the row's role on the row's tab.
+    // The tabs' handlers, each bound to its control by its row of the table in jidla.cpp;
+    // each says in its one line what it does on which tab.
     void Edit1Change(TObject *Sender);
     void ListBox1Click(TObject *Sender);
     void Button1Click(TObject *Sender);
