@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets.h"
 
+#include "desktopframe.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace forms {
 QColor toQColor(TColor color) {
@@ -118,17 +122,50 @@ struct Picture {
     const std::uint32_t *pixels;
 };
 #include "pictures.inc"
+
+QPixmap pixmapOf(const Picture &p) {
+    // Over the built-in pixels, which the pixmap copies.
+    const QImage image(reinterpret_cast<const uchar *>(p.pixels), p.width, p.height, p.width * 4,
+                       QImage::Format_ARGB32);
+    return QPixmap::fromImage(image);
+}
+
+// Whether the picture is one size of the picture named base, "BASE-SIZE".
+bool sizeOf(const Picture &p, const char *base) {
+    const QByteArray name(p.name), prefix = QByteArray(base) + '-';
+    bool number = false;
+    name.mid(prefix.size()).toUInt(&number);
+    return number && name.startsWith(prefix);
+}
 } // namespace
 
 QPixmap picture(const char *name) {
     // Decoded when the program was built (pictures_gen), so showing one decodes nothing.
     for (const Picture &p : pictures)
-        if (std::strcmp(p.name, name) == 0) {
-            // Over the built-in pixels, which the pixmap copies.
-            const QImage image(reinterpret_cast<const uchar *>(p.pixels), p.width, p.height,
-                               p.width * 4, QImage::Format_ARGB32);
-            return QPixmap::fromImage(image);
-        }
+        if (std::strcmp(p.name, name) == 0)
+            return pixmapOf(p);
     throw Exception(FormatMessage("Picture %s not found", name));
+}
+
+QIcon windowIcon(const char *name) {
+    const QPixmap own = picture(name);
+    QIcon icon(own);
+    std::vector<const Picture *> sizes;
+    for (const Picture &p : pictures)
+        if (sizeOf(p, name) && QSize(p.width, p.height) != own.size())
+            sizes.push_back(&p);
+    std::ranges::sort(sizes, {}, [](const Picture *p) { return p->width * p->height; });
+    // Qt sets the icon as one property of every size's pixels (two words of size before
+    // each), in one request with a header of six words, and none at all if that is too
+    // large: the largest sizes are left out where the window system would refuse them.
+    std::size_t words = 6 + 2 + std::size_t(own.width() * own.height());
+    const std::size_t limit = LargestWindowRequest();
+    for (const Picture *p : sizes) {
+        words += 2 + std::size_t(p->width * p->height);
+        if (words > limit)
+            break;
+        icon.addPixmap(pixmapOf(*p));
+    }
+    return icon;
 }
 } // namespace forms
