@@ -149,7 +149,7 @@ TPlatform::TPlatform(int &argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The program's icon is the application's: every window and box carries it.
-    QApplication::setWindowIcon(QIcon(forms::picture("icon")));
+    QApplication::setWindowIcon(forms::windowIcon("icon"));
     loadTranslations();
     InstallFormAccessibility();
     Application = new TApplication;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -114,6 +115,11 @@ QMargins FrameExtents(QWidget *window) {
         QThread::msleep(2);
     }
     return {};
+}
+
+std::size_t LargestWindowRequest() {
+    xcb_connection_t *c = x11Connection();
+    return c ? xcb_get_maximum_request_length(c) : SIZE_MAX;
 }
 
 void CentreOnDesktop(QWidget *window) {

@@ -6,6 +6,8 @@
 
 #include <QMargins>
 
+#include <cstddef>
+
 class QWidget;
 
 namespace forms {
@@ -20,4 +22,8 @@ void TellFrameFunctions(QWidget *window);
 // Places the window, not yet shown, in the centre of the whole desktop by its outer size
 // (a result above or left of the desktop becomes its edge).
 void CentreOnDesktop(QWidget *window);
+// The most words of 32 bits one request to the X server may carry, and so a window property,
+// which Qt sets in one (a window's icon, say): a quarter of a megabyte where the server lacks
+// the big-requests extension. No bound without X11.
+std::size_t LargestWindowRequest();
 } // namespace forms

@@ -152,7 +152,7 @@ void TForm::BuildWindow(const AnsiString &name, const AnsiString &caption, int c
     w->setFixedSize(clientWidth, clientHeight);
     w->setFont(toQFont(font, QApplication::font()));
     if (icon)
-        w->setWindowIcon(QIcon(picture(icon)));
+        w->setWindowIcon(windowIcon(icon));
     SetColor(color);
     SetCaption(caption);
 }

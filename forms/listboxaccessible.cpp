@@ -119,6 +119,8 @@ class RowAccessible : public QAccessibleInterface, public QAccessibleTableCellIn
         return t == QAccessible::Name ? index_.data(Qt::AccessibleTextRole).toString() : QString();
     }
     void setText(QAccessible::Text, const QString &) override {}
+    // On the screen in Qt's logical pixels, as the rectangles of Qt's own widgets are: the
+    // accessibility bridge hands both on unscaled, and an item must lie where its list lies.
     QRect rect() const override {
         if (!isValid())
             return {};

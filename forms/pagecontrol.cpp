@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -17,14 +18,33 @@ class PageWidget : public QTabWidget {
   public:
     PageWidget(QWidget *parent, const std::vector<TTabSheet *> &pages)
         : QTabWidget(parent), pages_(pages) {}
+
+    // The page shown. While the tab strip is hidden, the pages turn on the stack alone and
+    // the strip's current tab stays where it was: turning it would tell screen readers of
+    // a selected tab that the hidden strip does not offer them.
+    int page() const { return tabsShown_ ? currentIndex() : stack()->currentIndex(); }
+    void turnTo(int index) {
+        if (tabsShown_)
+            setCurrentIndex(index);
+        else if (index >= 0 && index < count())
+            stack()->setCurrentIndex(index);
+    }
+
     void showTabs(bool show) {
         if (show == tabsShown_)
             return;
+        const int shown = page();
         tabsShown_ = show;
-        tabBar()->setVisible(show);
         // The tab strip's accessible view is made anew, with or without its tabs.
         if (QAccessibleInterface *a = QAccessible::queryAccessibleInterface(tabBar()))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(a));
+        if (show) {
+            // The strip's current tab catches up with the page shown, which stays; the
+            // program turned no page, so the page control says nothing of it.
+            const QSignalBlocker quiet(this);
+            tabBar()->setCurrentIndex(shown);
+        }
+        tabBar()->setVisible(show);
     }
     bool tabsShown() const { return tabsShown_; }
 
@@ -41,17 +61,21 @@ class PageWidget : public QTabWidget {
         const int n = count();
         const int dx =
             (e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier)) ? -1 : 1;
-        int page = currentIndex();
+        int next = currentIndex();
         for (int pass = 1; pass < n; ++pass) {
-            page = (page + dx + n) % n;
-            if (pages_[std::size_t(page)]->TabVisible() && pages_[std::size_t(page)]->Enabled()) {
-                setCurrentIndex(page);
+            next = (next + dx + n) % n;
+            if (pages_[std::size_t(next)]->TabVisible() && pages_[std::size_t(next)]->Enabled()) {
+                setCurrentIndex(next);
                 return;
             }
         }
     }
 
   private:
+    // The tab widget's own stack of pages, its only one.
+    QStackedWidget *stack() const {
+        return findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    }
     const std::vector<TTabSheet *> &pages_;
     bool tabsShown_ = true;
 };
@@ -144,7 +168,7 @@ TTabSheet *TPageControl::Pages(int index) const {
 }
 
 int TPageControl::ActivePageIndex() const {
-    return tabs_ ? tabs_->currentIndex() : active_;
+    return tabs_ ? static_cast<PageWidget *>(tabs_)->page() : active_;
 }
 
 void TPageControl::SetActivePageIndex(int index) {
@@ -155,10 +179,10 @@ void TPageControl::SetActivePageIndex(int index) {
         PageChanged(false);
         return;
     }
-    QTabWidget *w = tabs_;
-    const bool turned = index != w->currentIndex();
+    auto *w = static_cast<PageWidget *>(tabs_);
+    const bool turned = index != w->page();
     programmatic_ = true;
-    w->setCurrentIndex(index);
+    w->turnTo(index);
     programmatic_ = false;
     PageChanged(false);
     // The focus stays on the button that turned the page; a screen reader reads the new

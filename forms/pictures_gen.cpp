@@ -7,6 +7,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -38,8 +39,11 @@ int main(int argc, char **argv) {
             return 1;
         }
         const std::string name = std::filesystem::path(argv[i]).stem().string();
+        // The table's name is an identifier: "icon-16" gives icon_16Pixels.
+        std::string id = name;
+        std::replace(id.begin(), id.end(), '-', '_');
         // Words of 0xAARRGGBB, the layout of QImage::Format_ARGB32 on any byte order.
-        table += "alignas(16) const std::uint32_t " + name + "Pixels[] = {";
+        table += "alignas(16) const std::uint32_t " + id + "Pixels[] = {";
         for (std::size_t p = 0; p < pixels.size(); p += 4) {
             const std::uint32_t word = std::uint32_t(pixels[p + 3]) << 24 |
                                        std::uint32_t(pixels[p + 2]) << 16 |
@@ -50,7 +54,7 @@ int main(int argc, char **argv) {
         }
         table += "};\n";
         entries += "    {\"" + name + "\", " + std::to_string(png.width) + ", " +
-                   std::to_string(png.height) + ", " + name + "Pixels},\n";
+                   std::to_string(png.height) + ", " + id + "Pixels},\n";
     }
     table += "const Picture pictures[] = {\n" + entries + "};\n";
     std::ofstream out(argv[1], std::ios::binary);

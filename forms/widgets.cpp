@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets.h"
 
-#include <QApplication>
-#include <QImage>
-#include <QPalette>
+#include "desktopframe.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace forms {
 QColor toQColor(TColor color) {
@@ -118,17 +127,109 @@ struct Picture {
     const std::uint32_t *pixels;
 };
 #include "pictures.inc"
+
+QPixmap pixmapOf(const Picture &p) {
+    // Over the built-in pixels, which the pixmap copies.
+    const QImage image(reinterpret_cast<const uchar *>(p.pixels), p.width, p.height, p.width * 4,
+                       QImage::Format_ARGB32);
+    return QPixmap::fromImage(image);
+}
+
+// Whether the picture is one size of the picture named base, "BASE-SIZE".
+bool sizeOf(const Picture &p, const char *base) {
+    const QByteArray name(p.name), prefix = QByteArray(base) + '-';
+    bool number = false;
+    name.mid(prefix.size()).toUInt(&number);
+    return number && name.startsWith(prefix);
+}
+
+// An icon of built-in pictures, one for each size, each made a pixmap only once asked for:
+// where the window system shows no window icons (the offscreen one) none is ever made.
+class PictureIcon : public QIconEngine {
+  public:
+    explicit PictureIcon(std::vector<const Picture *> sizes) : sizes_(std::move(sizes)) {}
+    QIconEngine *clone() const override { return new PictureIcon(*this); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> all;
+        for (const Picture *p : sizes_)
+            all << QSize(p->width, p->height);
+        return all;
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override {
+        return QSize(nearest(size).width, nearest(size).height).boundedTo(size);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override {
+        const Picture &p = nearest(size);
+        QPixmap &made = made_[&p];
+        if (made.isNull())
+            made = pixmapOf(p);
+        QPixmap shown = made.size() == size
+                            ? made
+                            : made.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            shown = QApplication::style()->generatedIconPixmap(mode, shown, &option);
+        }
+        return shown;
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+  private:
+    // The size itself, else the smallest larger one, else the largest.
+    const Picture &nearest(const QSize &size) const {
+        for (const Picture *p : sizes_)
+            if (p->width >= size.width() && p->height >= size.height())
+                return *p;
+        return *sizes_.back();
+    }
+    std::vector<const Picture *> sizes_; // smallest first
+    QHash<const Picture *, QPixmap> made_;
+};
 } // namespace
 
 QPixmap picture(const char *name) {
     // Decoded when the program was built (pictures_gen), so showing one decodes nothing.
     for (const Picture &p : pictures)
-        if (std::strcmp(p.name, name) == 0) {
-            // Over the built-in pixels, which the pixmap copies.
-            const QImage image(reinterpret_cast<const uchar *>(p.pixels), p.width, p.height,
-                               p.width * 4, QImage::Format_ARGB32);
-            return QPixmap::fromImage(image);
-        }
+        if (std::strcmp(p.name, name) == 0)
+            return pixmapOf(p);
     throw Exception(FormatMessage("Picture %s not found", name));
+}
+
+QIcon windowIcon(const char *name) {
+    const Picture *own = nullptr;
+    std::vector<const Picture *> sizes;
+    for (const Picture &p : pictures) {
+        if (std::strcmp(p.name, name) == 0)
+            own = &p;
+        else if (sizeOf(p, name))
+            sizes.push_back(&p);
+    }
+    if (!own)
+        throw Exception(FormatMessage("Picture %s not found", name));
+    // The picture itself stands for its own size.
+    std::erase_if(sizes, [own](const Picture *p) {
+        return p->width == own->width && p->height == own->height;
+    });
+    sizes.push_back(own);
+    std::ranges::sort(sizes, {}, [](const Picture *p) { return p->width * p->height; });
+    // Qt sets the icon as one property of every size's pixels (two words of size before
+    // each), in one request with a header of six words, and none at all if that is too
+    // large: the largest sizes are left out where the window system would refuse them.
+    std::size_t words = 6;
+    const std::size_t limit = LargestWindowRequest();
+    std::size_t kept = 0;
+    while (kept < sizes.size()) {
+        words += 2 + std::size_t(sizes[kept]->width) * std::size_t(sizes[kept]->height);
+        if (words > limit && sizes[kept] != own)
+            break;
+        ++kept;
+    }
+    sizes.resize(kept);
+    return QIcon(new PictureIcon(std::move(sizes)));
 }
 } // namespace forms

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QWidget>
@@ -40,4 +41,7 @@ QFont toQFont(const TFontDef &font, const QFont &base);
 QString designFace(const QString &family);
 // A picture of the program's resources by name ("icon", "food", "info").
 QPixmap picture(const char *name);
+// A window's icon: the picture by name, and beside it each size of it drawn for the
+// desktop's icon theme (the pictures "NAME-SIZE"), as far as the window system takes them.
+QIcon windowIcon(const char *name);
 } // namespace forms

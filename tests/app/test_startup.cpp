@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -133,18 +134,36 @@ void showsAsItself(QWidget *window, const QString &caption, const QString &frame
     if (x11)
         QCOMPARE(windowProperties(window->winId(), {"_NET_WM_NAME", "WM_NAME"}),
                  "_NET_WM_NAME = \"" + caption + "\"\nWM_NAME = \"" + caption + "\"\n");
-    const QImage icon = QImage(":/pictures/icon.png").convertToFormat(QImage::Format_ARGB32);
-    QCOMPARE(window->windowIcon().pixmap(icon.size()).toImage().convertToFormat(icon.format()),
-             icon);
-    if (x11)
-        QVERIFY2(windowProperties(window->winId(), {"_NET_WM_ICON"}).contains("Icon (32 x 32)"),
-                 qPrintable(caption));
+    // The icon in each size drawn: the program icon itself, and the icon theme's sizes.
+    QList<QSize> sizes;
+    for (const QString &file :
+         QStringList{"icon.png"} + QDir(":/pictures").entryList({"icon-*.png"})) {
+        const QImage drawn =
+            QImage(":/pictures/" + file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (file != "icon.png" && sizes.contains(drawn.size()))
+            continue; // the theme's size of the program icon's own
+        sizes << drawn.size();
+        QCOMPARE(
+            window->windowIcon().pixmap(drawn.size()).toImage().convertToFormat(drawn.format()),
+            drawn);
+    }
+    const auto sorted = [](QList<QSize> l) {
+        std::ranges::sort(l, {}, &QSize::width);
+        return l;
+    };
+    QCOMPARE(sorted(window->windowIcon().availableSizes()), sorted(sizes));
+    if (x11) {
+        QList<QSize> carried;
+        static const QRegularExpression entry(QStringLiteral("Icon \\((\\d+) x (\\d+)\\)"));
+        for (const auto &m : entry.globalMatch(windowProperties(window->winId(), {"_NET_WM_ICON"})))
+            carried << QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        QCOMPARE(sorted(carried), sorted(sizes));
+    }
     if (x11 && !frame.isEmpty())
         QCOMPARE(windowProperties(window->winId(), {"_MOTIF_WM_HINTS"}), frame);
 }
 
-template <class F>
-void showsAsItself(F *&reference, const QString &caption, const QString &frame) {
+template <class F> void showsAsItself(F *&reference, const QString &caption, const QString &frame) {
     Application->CreateForm(reference);
     reference->Show();
     showsAsItself(reference->Widget(), caption, frame);

@@ -247,6 +247,17 @@ class TestListBox : public QObject {
             return n;
         };
         QCOMPARE(names(), QStringList({"b", "c", "d"}));
+        // Each item where the list shows it, in the screen's coordinates as the list's own
+        // (Qt's) rectangle: one row below the one before, within the list, and found again
+        // at its centre.
+        for (int i = 0; i < list->childCount(); ++i) {
+            const QRect r = list->child(i)->rect();
+            QVERIFY2(list->rect().contains(r), qPrintable(QString::number(i)));
+            QCOMPARE(r.height(), 13);
+            if (i > 0)
+                QCOMPARE(r.top(), list->child(i - 1)->rect().bottom() + 1);
+            QCOMPARE(list->childAt(r.center().x(), r.center().y()), list->child(i));
+        }
 
         QAccessibleInterface *c = list->child(1);
         view()->setFocus();

@@ -38,13 +38,22 @@ class Journey:
         self.data_home = os.path.join(session.root, "data")
         self.lists = os.path.join(self.data_home, "pokrmak")
         self.program = None
+        # What the program prints on its error output, over all its starts.
+        self.errors = os.path.join(session.root, "program-errors")
+
+    def errors_printed(self):
+        if not os.path.exists(self.errors):
+            return ""
+        with open(self.errors, encoding="utf-8", errors="replace") as f:
+            return f.read()
 
     # --- the program ----------------------------------------------------------------------
     def start(self, **env):
         from screen_user import ScreenUser
-        self.program = subprocess.Popen(
-            [os.path.join(self.prefix, "bin", "pokrmak")],
-            env=self.session.program_env(XDG_DATA_HOME=self.data_home, **env))
+        with open(self.errors, "ab") as errors:
+            self.program = subprocess.Popen(
+                [os.path.join(self.prefix, "bin", "pokrmak")],
+                env=self.session.program_env(XDG_DATA_HOME=self.data_home, **env), stderr=errors)
         # The launcher execs the program, so its pid is the one on the accessibility bus.
         self.user = ScreenUser(self.program.pid)
         return self.user
@@ -238,6 +247,13 @@ def run(journey_class, lists=None, **session_kind):
             if journey.program and journey.program.poll() is None:
                 journey.program.kill()
                 journey.program.wait()
+            printed = journey.errors_printed()
+            sys.stderr.write(printed)  # in the test's log, as before
+        # Qt's accessibility layer complains of what the program told it wrongly (an event
+        # naming a child that is not there, say): while a tool reads the windows, nothing.
+        complaints = [line for line in printed.splitlines() if line.startswith("qt.accessibility")]
+        assert not complaints, (f"{len(complaints)} complaints of Qt's accessibility layer, "
+                                f"the first: {complaints[0]}")
 
 
 def main():

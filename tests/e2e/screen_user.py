@@ -115,7 +115,7 @@ def describe(acc, depth=0, deadline=None):
 class ScreenUser:
     def __init__(self, pid, scale=1):
         self.pid = pid
-        # Qt 6.4 reports extents in its logical pixels, unscaled by QT_SCALE_FACTOR.
+        # Qt (6.4 and 6.8) reports extents in its logical pixels, unscaled by QT_SCALE_FACTOR.
         self.scale = scale
         self.desktop = pyatspi.Registry.getDesktop(0)
         # Read every state and text afresh: libatspi's cache learns of changes only from

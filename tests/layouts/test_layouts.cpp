@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,14 +179,20 @@ class TestLayouts : public QObject {
         QTest::addColumn<QString>("name");
         for (const char *name : {"icon", "food", "info"})
             QTest::newRow(name) << QString::fromLatin1(name);
+        // The icon's sizes for the icon theme, which the windows carry beside it.
+        for (const QString &file : QDir(QStringLiteral(":/pictures")).entryList({"icon-*.png"}))
+            QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();
     }
     void picturesAsDrawn() {
         QFETCH(QString, name);
+        // Compared premultiplied, as a pixmap holds them: the theme's sizes are partly
+        // transparent, and taking the alpha back out again rounds.
         const QImage drawn = QImage(QStringLiteral(":/pictures/%1.png").arg(name))
-                                 .convertToFormat(QImage::Format_ARGB32);
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QVERIFY(!drawn.isNull());
-        QCOMPARE(forms::picture(name.toLatin1().constData()).toImage().convertToFormat(
-                     QImage::Format_ARGB32),
+        QCOMPARE(forms::picture(name.toLatin1().constData())
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied),
                  drawn);
     }
 

@@ -101,7 +101,7 @@ PrivateDisplay::~PrivateDisplay() {
 QString windowProperties(unsigned long window, const QStringList &names) {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"),
-                QStringList{"-notype", "-id", QString::number(window)} + names);
+                QStringList{"-notype", "-len", "16777216", "-id", QString::number(window)} + names);
     if (!xprop.waitForFinished(10000))
         return QStringLiteral("xprop did not answer (Debian package x11-utils)");
     return QString::fromUtf8(xprop.readAllStandardOutput() + xprop.readAllStandardError());

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -148,6 +149,36 @@ class TestPruvodce : public QObject {
         QCOMPARE(tabs->tabText(1), caption(pages->Pages(1)));
         QVERIFY(tabs->tabBar()->isHidden());
         QCOMPARE(tabs->focusPolicy(), Qt::NoFocus);
+    }
+
+    // With every tab hidden the pages turn by themselves: the strip's tab stays where it
+    // is (its move would tell screen readers of a tab the hidden strip does not offer) and
+    // catches up, with no change reported, once a tab shows again.
+    void pagesTurnUnderTheHiddenStrip() {
+        Application->CreateForm(Pruvodce);
+        TPageControl *pages = Pruvodce->PageControl1;
+        auto *tabs = qobject_cast<QTabWidget *>(pages->Widget());
+        QVERIFY(tabs);
+        int changes = 0;
+        pages->OnChange = [&](TObject *) { ++changes; };
+        QSignalSpy stripMoves(tabs->tabBar(), &QTabBar::currentChanged);
+        for (int page : {1, 3, 2}) {
+            pages->SetActivePageIndex(page);
+            QCOMPARE(pages->ActivePageIndex(), page);
+            QCOMPARE(tabs->currentWidget(), pages->Pages(page)->Widget());
+            for (int i = 0; i < pages->PageCount(); ++i)
+                QCOMPARE(pages->Pages(i)->Visible(), i == page);
+        }
+        pages->SetActivePageIndex(9);
+        QCOMPARE(pages->ActivePageIndex(), 2);
+        QCOMPARE(stripMoves.count(), 0);
+
+        pages->Pages(2)->SetTabVisible(true);
+        QVERIFY(!tabs->tabBar()->isHidden());
+        QCOMPARE(tabs->currentIndex(), 2);
+        QCOMPARE(pages->ActivePageIndex(), 2);
+        QCOMPARE(tabs->currentWidget(), pages->Pages(2)->Widget());
+        QCOMPARE(changes, 0);
     }
 
     // Next (N) and Back (B) from the opening page; the buttons read as the page wants,
