@@ -271,7 +271,12 @@ class TestListBox : public QObject {
     }
 
   private slots:
-    void initTestCase() { desktop_ = QApplication::palette(); }
+    void initTestCase() {
+        desktop_ = QApplication::palette();
+        qInfo("the desktop's palette: base %s, highlight %s",
+              qPrintable(desktop_.color(QPalette::Base).name()),
+              qPrintable(desktop_.color(QPalette::Highlight).name()));
+    }
     void init() {
         freshRun();
         Application->CreateForm(BoxForm);
