@@ -12,19 +12,25 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleHints>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <climits>
 #include <set>
+#include <tuple>
 
 namespace {
+// A list box of the editor's size, and a button the focus can move to.
 class TBoxForm : public TForm {
   public:
     TListBox *ListBox1 = nullptr;
+    TButton *Button1 = nullptr;
     int clicks = 0;
     void ListBox1Click(TObject *) { ++clicks; }
     static const FormLayout<TBoxForm> Layout;
@@ -34,12 +40,13 @@ TBoxForm *BoxForm = nullptr;
 const FormLayout<TBoxForm> TBoxForm::Layout = {
     .Name = "BoxForm",
     .Caption = "Box",
-    .ClientWidth = 200,
-    .ClientHeight = 200,
-    .Controls = {control(FIELD(ListBox1), {10, 10, 180, 180})
+    .ClientWidth = 460,
+    .ClientHeight = 280,
+    .Controls = {control(FIELD(ListBox1), {10, 10, 345, 257})
                      .tab(0)
                      .set(&TListBox::SetItemHeight, 13)
-                     .on(&TListBox::OnClick, &TBoxForm::ListBox1Click)}};
+                     .on(&TListBox::OnClick, &TBoxForm::ListBox1Click),
+                 control(FIELD(Button1), {365, 10, 89, 33}, "Vymazat").tab(1)}};
 
 QAbstractItemView *view() {
     return static_cast<QAbstractItemView *>(BoxForm->ListBox1->Widget());
@@ -74,6 +81,156 @@ QPoint rowCentre(int row) {
     return view()->visualRect(view()->model()->index(row, 0)).center();
 }
 
+// The colour group rows are painted in: the window's state decides it, not the focus.
+QPalette::ColorGroup rowGroup(const QWidget *w) {
+    return !w->isEnabled()       ? QPalette::Disabled
+           : w->isActiveWindow() ? QPalette::Active
+                                 : QPalette::Inactive;
+}
+
+// The view's rows as its paint event draws them.
+QImage painted() {
+    return view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb mostCommonColour(const QImage &image) {
+    QHash<QRgb, int> count;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++count[image.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > count.value(most, -1))
+            most = it.key();
+    return most;
+}
+
+// What a row of the painted view shows against what its name says it should: empty when
+// it shows the whole name on the colour it should lie on (the highlight when it is
+// selected, else the base); else what it shows instead. The test draws the name itself
+// in the view's font and ink on that colour, and holds the two pictures' ink against each
+// other, a few pixels' shift allowed for the style's margins.
+QString rowFault(const QImage &shot, int r, const QString &name, bool selected) {
+    const QAbstractItemView *v = view();
+    const QString what = QStringLiteral("row %1 '%2'%3")
+                             .arg(r)
+                             .arg(name, selected ? QStringLiteral(" (selected)") : QString());
+    const qreal dpr = shot.devicePixelRatio();
+    auto device = [dpr](const QRect &r) { return QRect(r.topLeft() * dpr, r.size() * dpr); };
+    // A row cut by the bottom edge is held against the part of its name in sight.
+    const QRect rect = v->visualRect(row(r)), seen = rect & v->viewport()->rect();
+    if (seen.isEmpty())
+        return what + QStringLiteral(": out of sight");
+    const QPalette::ColorGroup group = rowGroup(v);
+    const QRgb ground =
+        v->palette().color(group, selected ? QPalette::Highlight : QPalette::Base).rgb();
+    const QImage shown = shot.copy(device(seen));
+    if (const QRgb on = mostCommonColour(shown); on != ground)
+        return what +
+               QStringLiteral(": lies on %1, not on the %2 %3")
+                   .arg(QColor(on).name(), selected ? "highlight" : "base", QColor(ground).name());
+    QImage whole(device(rect).size(), QImage::Format_RGB32);
+    whole.setDevicePixelRatio(dpr);
+    whole.fill(ground);
+    {
+        QPainter p(&whole);
+        p.setFont(v->font());
+        p.setPen(v->palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        p.drawText(QRect(QPoint(0, 0), rect.size()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    }
+    const QImage meant = whole.copy(device(seen.translated(-rect.topLeft())));
+    // The pixels that carry ink, and the columns they span.
+    struct Ink {
+        QSet<QPoint> at;
+        int first = INT_MAX, last = -1;
+    };
+    auto inkOf = [ground](const QImage &image) {
+        Ink ink;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if ((line[x] | 0xff000000) != (ground | 0xff000000)) {
+                    ink.at.insert({x, y});
+                    ink.first = std::min(ink.first, x);
+                    ink.last = std::max(ink.last, x);
+                }
+        }
+        return ink;
+    };
+    const Ink shownInk = inkOf(shown), meantInk = inkOf(meant);
+    // The ink in common at the shift that matches best.
+    int best = 0, bestDx = 0;
+    for (int dx = -2; dx <= 10; ++dx)
+        for (int dy = -3; dy <= 3; ++dy) {
+            int common = 0;
+            for (const QPoint &p : meantInk.at)
+                common += shownInk.at.contains(p + QPoint(dx, dy));
+            if (common > best)
+                std::tie(best, bestDx) = std::tuple{common, dx};
+        }
+    if (best * 10 >= std::max(shownInk.at.size(), meantInk.at.size()) * 9)
+        return {}; // and so when neither has ink: an empty name, the edge of a row
+    if (shownInk.at.isEmpty())
+        return what + QStringLiteral(": nothing drawn");
+    return what + QStringLiteral(": its ink spans columns %1 to %2 (%3 pixels), the name's %4 "
+                                 "to %5 (%6 pixels); %7 pixels agree")
+                      .arg(shownInk.first)
+                      .arg(shownInk.last)
+                      .arg(shownInk.at.size())
+                      .arg(meantInk.first + bestDx)
+                      .arg(meantInk.last + bestDx)
+                      .arg(meantInk.at.size())
+                      .arg(best);
+}
+
+// The names of the list box's list itself, not as its model gives them.
+QStringList listNames() {
+    const TSortedStrings *items = BoxForm->ListBox1->Items();
+    QStringList names;
+    for (int i = 0; i < items->Count(); ++i)
+        names << QString::fromStdString(AnsiToUtf8(items->Strings(i)));
+    return names;
+}
+
+// The rows in a picture of the viewport, from the first in sight to the last one in part,
+// each against its name in the list and the selection, but for the row `skipped`: every
+// fault, one a line.
+QString rowsFaults(const QImage &shot, int skipped = -1) {
+    QAbstractItemView *v = view();
+    const QStringList names = listNames();
+    const int selected = BoxForm->ListBox1->ItemIndex();
+    const int top = v->verticalScrollBar()->value();
+    const int height = v->visualRect(row(0)).height();
+    const int inSight = (v->viewport()->height() + height - 1) / height;
+    QStringList faults;
+    for (int r = top; r < std::min<qsizetype>(top + inSight, names.size()); ++r)
+        if (const QString f = r == skipped ? QString() : rowFault(shot, r, names[r], r == selected);
+            !f.isEmpty())
+            faults << f;
+    return faults.join('\n');
+}
+
+// The palettes the rows are held against: the one the platform gave, the style's own, and
+// the colours of qt6ct's dark "darker" scheme.
+void paletteRows() {
+    QTest::addColumn<QString>("palette");
+    for (const char *p : {"desktop", "Fusion", "darker"})
+        QTest::newRow(p) << QString(p);
+}
+QPalette paletteNamed(const QString &name, const QPalette &desktop) {
+    if (name == "Fusion")
+        return QApplication::style()->standardPalette();
+    if (name == "darker") {
+        QPalette p(Qt::white, QColor("#424245"), QColor("#979797"), QColor("#302f2e"),
+                   QColor("#4a4947"), Qt::white, Qt::white, QColor("#3d3d3d"), QColor("#222020"));
+        p.setColor(QPalette::Highlight, QColor("#12608a"));
+        p.setColor(QPalette::HighlightedText, QColor("#f9f9f9"));
+        return p;
+    }
+    return desktop;
+}
+
 // Types `text` into the view as the keyboard does, one character a key. The first key
 // starts a new search and the others add to it, however long the machine takes between
 // them: the search's time limit is set to nothing for the first key, which comes a clear
@@ -101,7 +258,25 @@ void typeSearch(const QString &text) {
 
 class TestListBox : public QObject {
     Q_OBJECT
+    QPalette desktop_; // the palette the platform gave
+
+    // The palette reaches the windows shown already through the event loop; true once the
+    // view has it.
+    bool usePalette(const QString &name) {
+        const QPalette p = paletteNamed(name, desktop_);
+        QApplication::setPalette(p);
+        QCoreApplication::processEvents();
+        return view()->palette().color(QPalette::Base) == p.color(QPalette::Base) &&
+               view()->palette().color(QPalette::Highlight) == p.color(QPalette::Highlight);
+    }
+
   private slots:
+    void initTestCase() {
+        desktop_ = QApplication::palette();
+        qInfo("the desktop's palette: base %s, highlight %s",
+              qPrintable(desktop_.color(QPalette::Base).name()),
+              qPrintable(desktop_.color(QPalette::Highlight).name()));
+    }
     void init() {
         freshRun();
         Application->CreateForm(BoxForm);
@@ -109,6 +284,7 @@ class TestListBox : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(BoxForm->Widget(), 20000));
     }
     void cleanup() {
+        QApplication::setPalette(desktop_);
         BoxForm->Hide();
         VERIFY_NO_WINDOW_LEFT_OPEN();
     }
@@ -193,19 +369,34 @@ class TestListBox : public QObject {
     }
 
     // After each change the window on screen shows the list as a freshly painted view
-    // does: the rows that moved were painted again, wherever the change fell.
+    // does, and what its names say it should: the rows that moved were painted again,
+    // wherever the change fell; with the focus in the list, and on the button.
+    void screenFollowsEveryChange_data() {
+        QTest::addColumn<bool>("focusInList");
+        QTest::newRow("focus in the list") << true;
+        QTest::newRow("focus on the button") << false;
+    }
     void screenFollowsEveryChange() {
+        QFETCH(bool, focusInList);
         TListBox *box = BoxForm->ListBox1;
         box->Items()->SetText(numbered(100));
         QAbstractItemView *v = view();
+        (focusInList ? v : BoxForm->Button1->Widget())->setFocus();
+        QVERIFY(v->hasFocus() == focusInList);
         v->verticalScrollBar()->setValue(20);
         box->SetItemIndex(25);
-        auto onScreen = [v] {
-            const QPoint at = v->mapTo(v->window(), QPoint(0, 0));
+        auto grab = [v](QWidget *w) {
+            const QPoint at = w->mapTo(v->window(), QPoint(0, 0));
             return v->screen()
-                ->grabWindow(v->window()->winId(), at.x(), at.y(), v->width(), v->height())
+                ->grabWindow(v->window()->winId(), at.x(), at.y(), w->width(), w->height())
                 .toImage()
                 .convertToFormat(QImage::Format_RGB32);
+        };
+        auto onScreen = [v, grab] { return grab(v); };
+        // The focus frame of the selected row is the style's to draw, and not held against the
+        // name; the other rows are.
+        auto rowsOnScreen = [v, grab, focusInList] {
+            return rowsFaults(grab(v->viewport()), focusInList ? v->currentIndex().row() : -1);
         };
         auto fresh = [v] { return v->grab().toImage().convertToFormat(QImage::Format_RGB32); };
         const struct {
@@ -219,11 +410,97 @@ class TestListBox : public QObject {
             {"deletion above the view", [box] { box->Items()->Delete(3); }},
             {"deletion of the selected row", [box] { box->Items()->Delete(box->ItemIndex()); }},
         };
+        // Once the screen is what a fresh paint gives, it has caught up with the change.
         QTRY_VERIFY2_WITH_TIMEOUT(onScreen() == fresh(), "the first picture", 20000);
+        QString faults = rowsOnScreen();
+        QVERIFY2(faults.isEmpty(), qPrintable("the first picture: " + faults));
         for (const auto &c : changes) {
             c.edit();
             QTRY_VERIFY2_WITH_TIMEOUT(onScreen() == fresh(), c.what, 20000);
+            faults = rowsOnScreen();
+            QVERIFY2(faults.isEmpty(), qPrintable(c.what + (": " + faults)));
         }
+    }
+
+    // Each row shows its whole name, to the eye and to a screen reader: one of the 60
+    // characters the editor's entry takes among short ones, and the last row as every
+    // other; in a short list and at the bottom of a long one.
+    void rowsShowTheirWholeNames_data() { paletteRows(); }
+    void rowsShowTheirWholeNames() {
+        QFETCH(QString, palette);
+        QVERIFY(usePalette(palette));
+        TListBox *box = BoxForm->ListBox1;
+        const QString longName =
+            QStringLiteral("Svíčková na smetaně, houskové knedlíky, brusinky a šlehačkou");
+        QCOMPARE(longName.size(), 60);
+        const QStringList names = {"čaj", "Chleba", longName, "zelí", "žemlovka"};
+        box->Items()->SetText(Utf8ToAnsi(names.join('\n').toStdString()));
+        QCOMPARE(shown(), names);
+        const int margins = 2 * (view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        const int width = view()->fontMetrics().horizontalAdvance(longName) + margins;
+        qInfo("the 60 characters take %d of the row's %d pixels", width,
+              view()->visualRect(row(2)).width());
+        QVERIFY2(width <= view()->visualRect(row(2)).width(),
+                 "the row is too narrow for a name of 60 characters");
+        const QString faults = rowsFaults(painted());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view());
+        QVERIFY(list);
+        for (int r = 0; r < names.size(); ++r) {
+            QAccessibleInterface *item = list->child(r);
+            QVERIFY(item);
+            QCOMPARE(item->text(QAccessible::Name), names[r]);
+        }
+
+        QStringList many;
+        for (int i = 0; i < 99; ++i)
+            many << QString::asprintf("%02d", i) + longName.left(i % 60);
+        box->Items()->SetText(Utf8ToAnsi(many.join('\n').toStdString()));
+        QCOMPARE(shown(), many);
+        view()->scrollTo(row(98), QAbstractItemView::PositionAtBottom);
+        QVERIFY(inSight(98));
+        const QString bottom = rowsFaults(painted());
+        QVERIFY2(bottom.isEmpty(), qPrintable(bottom));
+        QCOMPARE(list->child(98)->text(QAccessible::Name), many[98]);
+    }
+
+    // The selected row stays marked when the focus moves on (Tab to "Vymazat", to delete
+    // it) and when another window becomes the active one.
+    void selectionStaysMarkedWithoutTheFocus_data() {
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<bool>("otherWindow");
+        for (const char *p : {"desktop", "Fusion", "darker"}) {
+            QTest::addRow("%s, focus on the button", p) << QString(p) << false;
+            QTest::addRow("%s, another window active", p) << QString(p) << true;
+        }
+    }
+    void selectionStaysMarkedWithoutTheFocus() {
+        QFETCH(QString, palette);
+        QFETCH(bool, otherWindow);
+        QVERIFY(usePalette(palette));
+        const QStringList names = {"chleba", "pivo", "rohlík"};
+        BoxForm->ListBox1->Items()->SetText(Utf8ToAnsi(names.join('\n').toStdString()));
+        QWidget *button = BoxForm->Button1->Widget();
+        BoxForm->Widget()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(BoxForm->Widget(), 20000));
+        view()->setFocus();
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rowCentre(1));
+        QCOMPARE(BoxForm->ListBox1->ItemIndex(), 1);
+        QTest::keyClick(view(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QWidget other;
+        if (otherWindow) {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other, 20000));
+            QVERIFY(!view()->isActiveWindow());
+        }
+        const QPalette::ColorGroup group = rowGroup(view());
+        QVERIFY2(view()->palette().color(group, QPalette::Highlight) !=
+                     view()->palette().color(group, QPalette::Base),
+                 "the palette's highlight is its base");
+        const QString faults = rowsFaults(painted());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
     }
 
     // A screen reader reads the list as list items with their names, their places and

@@ -112,6 +112,38 @@ bool openWizard(ScriptedUser &user, const DishLists &lists) {
     return lists.write();
 }
 
+const QStringList WizardDays = {"Po", "Út", "St", "Čt", "Pá", "So", "Ne"};
+const QStringList WizardKinds = {"Maso", "Bezmasá", "Sladká"};
+
+QString misplacedKindButton(int day, int kind) {
+    auto place = [](int d, int k) { return WizardDays[d] + ' ' + WizardKinds[k]; };
+    if (!Pruvodce)
+        return QStringLiteral("no wizard made");
+    const QString name = QStringLiteral("RadioButton%1").arg(3 + 3 * day + kind);
+    auto nameOf = [](const TControl *c) { return QString::fromStdString(c->Name()); };
+    QString keptAs;
+    for (int d = 0; d < 7; ++d)
+        for (int k = 0; k < 3; ++k)
+            if (const TRadioButton *b = Pruvodce->KindButtons[d][k]; b && nameOf(b) == name)
+                keptAs = place(d, k);
+    const TRadioButton *button = Pruvodce->KindButtons[day][kind];
+    if (!button)
+        return QStringLiteral("the wizard keeps no button as %1 (%2's place); it keeps %2 %3")
+            .arg(place(day, kind), name,
+                 keptAs.isEmpty() ? QStringLiteral("nowhere") : QStringLiteral("as ") + keptAs);
+    if (nameOf(button) != name)
+        return QStringLiteral("the wizard keeps %1 as %2 (%3's place)")
+            .arg(nameOf(button), place(day, kind), name);
+    const TGroupBox *boxes[] = {Pruvodce->Po, Pruvodce->Ut, Pruvodce->St, Pruvodce->Ct,
+                                Pruvodce->Pa, Pruvodce->So, Pruvodce->Ne};
+    if (button->Parent() != boxes[day])
+        return QStringLiteral("%1, kept as %2, lies in %3, not in the box %4")
+            .arg(name, place(day, kind),
+                 button->Parent() ? nameOf(button->Parent()) : QStringLiteral("no box"),
+                 nameOf(boxes[day]));
+    return {};
+}
+
 void freshSheet() {
     freshRun();
     Application->CreateForm(Listek);

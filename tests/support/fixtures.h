@@ -97,5 +97,19 @@ struct DishLists {
 // Start the run with RunProgram().
 [[nodiscard]] bool openWizard(ScriptedUser &user, const DishLists &lists);
 
+// The days (0 is Monday) and the kinds of dish, in the wizard's order and as it names them.
+extern const QStringList WizardDays, WizardKinds;
+// The wizard keeps each day's three kind buttons by day and kind (RadioButton3 .. 23 in
+// day and kind order, each in its day's box). Empty when the button of `day` (0 is
+// Monday) and `kind` is in its place; else what is wrong, by the buttons' names. A button
+// bound to another place leaves its own empty: a test checks the place before it touches
+// the button, and fails saying so instead of crashing.
+QString misplacedKindButton(int day, int kind);
+#define VERIFY_KIND_BUTTON(day, kind)                                                              \
+    do {                                                                                           \
+        const QString why_ = misplacedKindButton(day, kind);                                       \
+        QVERIFY2(why_.isEmpty(), qPrintable(why_));                                                \
+    } while (false)
+
 // The printing tests' start: the sheet alone, made afresh, with no wizard behind it.
 void freshSheet();

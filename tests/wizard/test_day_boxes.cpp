@@ -38,9 +38,11 @@ class TestDayBoxes : public QObject {
         auto *box = qobject_cast<QGroupBox *>(boxes[day]->Widget());
         QVERIFY(box);
         QCOMPARE(box->geometry(), QRect(72 + 48 * day, 48, 33, 145));
-        for (int kind = 0; kind < 3; ++kind)
+        for (int kind = 0; kind < 3; ++kind) {
+            VERIFY_KIND_BUTTON(day, kind);
             QCOMPARE(Pruvodce->KindButtons[day][kind]->Widget()->geometry(),
                      QRect(8, 40 + 40 * kind, 17, 17));
+        }
 
         QWidget *w = Pruvodce->Widget();
         w->show();

@@ -121,9 +121,11 @@ class TestPruvodce : public QObject {
         verifyPageState(0, false, "Další");
         QVERIFY(Pruvodce->RadioButton2->Checked());
         QVERIFY(!Pruvodce->RadioButton1->Checked());
-        for (auto &day : Pruvodce->KindButtons)
-            for (TRadioButton *b : day)
-                QVERIFY(!b->Checked());
+        for (int day = 0; day < 7; ++day)
+            for (int kind = 0; kind < 3; ++kind) {
+                VERIFY_KIND_BUTTON(day, kind);
+                QVERIFY(!Pruvodce->KindButtons[day][kind]->Checked());
+            }
         QVERIFY(Pruvodce->So->Visible() && Pruvodce->Ne->Visible());
         QCOMPARE(caption(Pruvodce->Label15), QString("Ne"));
     }
@@ -287,6 +289,52 @@ class TestPruvodce : public QObject {
         QVERIFY2(user.finished(), qPrintable(user.failure()));
     }
 
+    // Each of the 21 kind buttons draws its own kind for its own day and nothing else,
+    // whatever was drawn before: a day's three in turn, Monday to Sunday.
+    void everyKindButtonDrawsItsKindForItsDay() {
+        const DishLists lists(DishLists::numbered("Maso", 7), DishLists::numbered("Bezmasé", 7),
+                              DishLists::numbered("Sladké", 7));
+        auto sheet = [] {
+            QStringList fields;
+            for (int d = 0; d < 7; ++d)
+                fields << caption(dishField(d));
+            return fields;
+        };
+        QStringList before;
+        ScriptedUser user;
+        QVERIFY(openWizard(user, lists));
+        user.click("Button1").click("Button1");
+        for (int day = 0; day < 7; ++day)
+            for (int kind = 0; kind < 3; ++kind) {
+                user.act([&] { before = sheet(); });
+                user.click(kindButton(day, kind));
+                user.act([&, day, kind] {
+                    const QStringList after = sheet();
+                    QStringList did;
+                    for (int d = 0; d < 7; ++d)
+                        if (after[d] != before[d])
+                            did << QStringLiteral("'%1' for %2").arg(after[d], WizardDays[d]);
+                    const bool right = did.size() == 1 && after[day] != before[day] &&
+                                       lists.names[kind].contains(after[day]);
+                    QVERIFY2(right, qPrintable(QStringLiteral("%1 (%2 %3) drew %4")
+                                                   .arg(kindButton(day, kind), WizardDays[day],
+                                                        WizardKinds[kind],
+                                                        did.isEmpty() ? QStringLiteral("nothing")
+                                                                      : did.join(", "))));
+                    VERIFY_KIND_BUTTON(day, kind);
+                    QVERIFY(Pruvodce->KindButtons[day][kind]->Checked());
+                });
+            }
+        user.act([&] {
+            for (int k = 0; k < 3; ++k)
+                QCOMPARE(runList(k)->Count(), 0);
+        });
+        user.closeWindow();
+        user.on(Main).click("Button2");
+        RunProgram();
+        QVERIFY2(user.finished(), qPrintable(user.failure()));
+    }
+
     // Seven Maso names for seven Maso days empty the run's list; the eighth Maso draw
     // warns and ends the wizard without the sheet, keeping what was drawn before.
     void eighthDrawFromSevenWarnsAndEndsTheRun() {
@@ -315,6 +363,8 @@ class TestPruvodce : public QObject {
         user.on(Warning, Shortage[0]).press("OK");
         user.on(Main).act([&] {
             QVERIFY(!Pruvodce->Visible());
+            VERIFY_KIND_BUTTON(0, 0);
+            VERIFY_KIND_BUTTON(0, 1);
             QVERIFY(Pruvodce->KindButtons[0][0]->Checked());
             QVERIFY(!Pruvodce->KindButtons[0][1]->Checked());
             verifyDrawn(lists, menu, replaced); // Monday keeps its Bezmasa dish
@@ -340,6 +390,7 @@ class TestPruvodce : public QObject {
         });
         user.key(kindButton(0, 0), Qt::Key_Down); // the arrow checks Bezmasa and draws
         user.act([&] {
+            VERIFY_KIND_BUTTON(0, 1);
             QVERIFY(Pruvodce->KindButtons[0][1]->Checked());
             QCOMPARE(runList(0)->Count(), 1);
             QCOMPARE(runList(1)->Count(), 2);
@@ -439,6 +490,7 @@ class TestPruvodce : public QObject {
         user.on(Warning, Shortage[kind]).press("OK");
         user.on(Main).act([&] {
             QVERIFY(!Pruvodce->Visible());
+            VERIFY_KIND_BUTTON(2, kind);
             QVERIFY(Pruvodce->KindButtons[2][kind]->Checked());
             QCOMPARE(caption(dishField(2)), QString());
         });
