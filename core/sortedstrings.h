@@ -67,9 +67,12 @@ class TSortedStrings : public TStrings {
     // EListError as Strings outside 0 .. Count()-1.
     std::string_view Name(int Index) const;
 
-    // Any number may listen (the list box's view, a label that shows the count); each is
-    // removed before it goes, and none is added or removed while observers are being told.
-    // Adding one twice adds it once.
+    // Any number may listen (the list box's view, a label that shows the count); none is
+    // added or removed while observers are being told, and adding one twice adds it once.
+    // One that goes while the list stays removes itself first. A list tells nothing as it
+    // goes, so an observer that lives as long as the list's window (a member of it) needs
+    // no removal: the window's lists go with its controls, and a window emptied once
+    // replaced has no lists left to remove it from.
     void AddObserver(TStringsObserver *observer);
     void RemoveObserver(TStringsObserver *observer);
 
