@@ -251,7 +251,13 @@ def run(journey_class, lists=None, **session_kind):
             sys.stderr.write(printed)  # in the test's log, as before
         # Qt's accessibility layer complains of what the program told it wrongly (an event
         # naming a child that is not there, say): while a tool reads the windows, nothing.
-        complaints = [line for line in printed.splitlines() if line.startswith("qt.accessibility")]
+        # The AT-SPI bridge's own lines are of the reader's asking, not of the program's
+        # telling: Qt 6.8 notes each question about an object already gone ("Could not find
+        # accessible on path") and each event kind a reader subscribes to that it does not
+        # know ("Subscription string not handled"), and those the reader's timing decides.
+        complaints = [line for line in printed.splitlines()
+                      if line.startswith("qt.accessibility")
+                      and not line.startswith("qt.accessibility.atspi:")]
         assert not complaints, (f"{len(complaints)} complaints of Qt's accessibility layer, "
                                 f"the first: {complaints[0]}")
 
