@@ -178,7 +178,7 @@ void TJidla::Button7Click(TObject *) {
 }
 
 void TJidla::Button10Click(TObject *) {
-    AskBeforeClearing(DishCategory::Maso);
+    ClearAllClicked(DishCategory::Maso);
 }
 
 void TJidla::Button13Click(TObject *) {
@@ -210,7 +210,7 @@ void TJidla::Button8Click(TObject *) {
 }
 
 void TJidla::Button11Click(TObject *) {
-    AskBeforeClearing(DishCategory::Bezmasa);
+    ClearAllClicked(DishCategory::Bezmasa);
 }
 
 void TJidla::Button15Click(TObject *) {
@@ -242,7 +242,7 @@ void TJidla::Button9Click(TObject *) {
 }
 
 void TJidla::Button12Click(TObject *) {
-    AskBeforeClearing(DishCategory::Sladka);
+    ClearAllClicked(DishCategory::Sladka);
 }
 
 void TJidla::Button17Click(TObject *) {
@@ -298,6 +298,15 @@ void TJidla::DeleteClicked(DishCategory c) {
     // Said after the focus has left the disabled button, which is all the focus tells.
     if (removes)
         Announce(ListChange("Vymazáno"_cp, name, *t.List->Items()));
+}
+
+void TJidla::ClearAllClicked(DishCategory c) {
+    const TStrings &list = *TabOf(c).List->Items();
+    const bool hadNames = list.Count() > 0;
+    AskBeforeClearing(c);
+    // The focus comes back to "Vymazat vše", which says nothing of the list.
+    if (hadNames && list.Count() == 0)
+        Announce("Vymazáno vše. Počet jídel: 0."_cp);
 }
 
 void TJidla::SaveAll(const std::array<DishCategory, 3> &order) {

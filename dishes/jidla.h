@@ -68,6 +68,7 @@ class TJidla : public TForm {
     void ListClicked(DishCategory category);
     void InsertClicked(DishCategory category);
     void DeleteClicked(DishCategory category);
+    void ClearAllClicked(DishCategory category);
     void SaveClicked(DishCategory category);
     void SaveAll(const std::array<DishCategory, 3> &order);
     void SaveAndCloseClicked();

@@ -3,6 +3,7 @@
 // where the caption alone would not do.
 
 #include "app/hlf.h"
+#include "dishes/confirmation.h"
 #include "dishes/jidla.h"
 #include "fixtures.h"
 #include "forms/forms.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -190,9 +192,19 @@ class TestAccessibility : public QObject {
         Jidla->Button2Click(nullptr);
         maso.List->SetItemIndex(-1);
         Jidla->Button2Click(nullptr);
+        // "Vymazat vše" says that the list went once "Ano" has emptied it; "Ne", or a
+        // list that was empty already, says nothing.
+        auto clearAll = [](void (TConfirmationForm::*answer)(TObject *)) {
+            QTimer::singleShot(0, [answer] { (potM->*answer)(nullptr); });
+            Jidla->Button10Click(nullptr);
+        };
+        clearAll(&TConfirmationForm::Button2Click);
+        clearAll(&TConfirmationForm::Button1Click);
+        clearAll(&TConfirmationForm::Button1Click);
         QCOMPARE(said(), (QStringList{"Vloženo: Kuře. Počet jídel: 3.",
                                       "Vloženo: prázdný název. Počet jídel: 4.",
-                                      "Vymazáno: prázdný název. Počet jídel: 3."}));
+                                      "Vymazáno: prázdný název. Počet jídel: 3.",
+                                      "Vymazáno vše. Počet jídel: 0."}));
         Jidla->Hide();
     }
 
