@@ -8,7 +8,7 @@
   its link to the screen reader comes up;
 - the dish editor: no nameless layers on the way into a page; what Vložit added and what
   Vymazat removed is said, with the list's new count, whether the focus stays in the entry
-  or leaves the disabled button;
+  or leaves the disabled button, and that "Vymazat vše" emptied the list once "Ano" said so;
 - the wizard's greeting is read as it opens, and each page turned by Next is read at once,
   the focus staying on Next;
 - Tab into a day's group says the day as the group's name (twice, as Orca says any
@@ -189,6 +189,13 @@ class WithScreenReader(Journey):
         self.heard(f"Vymazáno: {gone}. Počet jídel: 3.")
         left = [i.name for i in u.controls(editor, "list item")]
         assert gone not in left and len(left) == 3, f"Vymazat left {left}"
+        # "Vymazat vše" asks first; once "Ano" has emptied the list, that is said (the focus
+        # comes back to the button, which says nothing of the list). Zavřít keeps the file.
+        self.activate(editor, "Vymazat vše")
+        confirmation = u.window("Potvrzení")
+        self.activate(confirmation, "Ano")
+        u.gone(confirmation)
+        self.heard("Vymazáno vše. Počet jídel: 0.")
         self.activate(editor, "Zavřít")
         u.gone(editor)
 
