@@ -266,11 +266,15 @@ void TJidla::ListClicked(DishCategory c) {
 }
 
 namespace {
+// How many names the list holds, as a screen reader says it after a change.
+AnsiString CountSaid(const TStrings &list) {
+    return "Počet jídel: "_cp + std::to_string(list.Count()) + ".";
+}
+
 // What a screen reader says after a name went in or out: the name and how many the
 // list now holds. A name of no letters is said as such, not as silence.
 AnsiString ListChange(const AnsiString &done, const AnsiString &name, const TStrings &list) {
-    return done + ": " + (name.empty() ? "prázdný název"_cp : name) + ". " + "Počet jídel: "_cp +
-           std::to_string(list.Count()) + ".";
+    return done + ": " + (name.empty() ? "prázdný název"_cp : name) + ". " + CountSaid(list);
 }
 } // namespace
 
@@ -306,7 +310,7 @@ void TJidla::ClearAllClicked(DishCategory c) {
     AskBeforeClearing(c);
     // The focus comes back to "Vymazat vše", which says nothing of the list.
     if (hadNames && list.Count() == 0)
-        Announce("Vymazáno vše. Počet jídel: 0."_cp);
+        Announce("Vymazáno vše. "_cp + CountSaid(list));
 }
 
 void TJidla::SaveAll(const std::array<DishCategory, 3> &order) {

@@ -201,6 +201,12 @@ QPixmap picture(const char *name) {
 }
 
 QIcon windowIcon(const char *name) {
+    // One icon of each name for the whole program, so that each size's pixmap is made once
+    // however many windows carry it. Never destroyed: its pixmaps would otherwise go after
+    // the application object at the program's exit.
+    static QHash<QByteArray, QIcon> &made = *new QHash<QByteArray, QIcon>;
+    if (const auto found = made.constFind(name); found != made.constEnd())
+        return *found;
     const Picture *own = nullptr;
     std::vector<const Picture *> sizes;
     for (const Picture &p : pictures) {
@@ -230,6 +236,6 @@ QIcon windowIcon(const char *name) {
         ++kept;
     }
     sizes.resize(kept);
-    return QIcon(new PictureIcon(std::move(sizes)));
+    return made[name] = QIcon(new PictureIcon(std::move(sizes)));
 }
 } // namespace forms
